@@ -1,0 +1,46 @@
+// Read-only registry: HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT come from one
+// registry file in the Windows registry export text format, named by the
+// environment variable QRV_REGISTRY (default /etc/qrv/registry.reg).
+//
+// Keys are written with backslashes, starting at the hive:
+// "HKEY_LOCAL_MACHINE\Software\QRV\Quintor". Keys and value names match
+// without regard to ASCII case; the default value of a key has the name "".
+// The file is read anew at each Open (it is small and read rarely), so tests
+// may point QRV_REGISTRY at a new file at any time. Thread-compatible.
+#ifndef QRV_PLATFORM_REGISTRY_H_
+#define QRV_PLATFORM_REGISTRY_H_
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qrv {
+
+class RegistryKey {
+ public:
+  // Opens a key read-only. nullopt when the file or the key is missing.
+  static std::optional<RegistryKey> Open(const std::string& key_path);
+
+  // A string value; nullopt when the key has no such value.
+  std::optional<std::string> Value(const std::string& name) const;
+  // A string value, empty when absent.
+  std::string ValueOr(const std::string& name, const std::string& fallback = "") const;
+  // All string values in file order (name, value).
+  const std::vector<std::pair<std::string, std::string>>& Values() const { return values_; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> values_;
+  friend class RegistryFile;
+};
+
+// The path of the registry file in force (QRV_REGISTRY or the default).
+std::string RegistryFilePath();
+
+// The system's ANSI code page as decimal text: value ACP of
+// HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Nls\CodePage, else "65001".
+std::string SystemCodePage();
+
+}  // namespace qrv
+
+#endif  // QRV_PLATFORM_REGISTRY_H_
