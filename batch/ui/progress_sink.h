@@ -1,0 +1,26 @@
+// ProgressSink: where the progress window's state is shown. The progress
+// window keeps captions, range and position and tells its sink on every
+// change; a sink draws them (a terminal line, a desktop window) or nothing.
+//
+// Called on the thread that runs the batch; a sink must be cheap per Step.
+#ifndef QRV_BATCH_UI_PROGRESS_SINK_H_
+#define QRV_BATCH_UI_PROGRESS_SINK_H_
+
+#include <string>
+
+namespace qrv {
+
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+  // The window was started: captions, range, position 0.
+  virtual void Started(const std::string& caption, const std::string& label, int min, int max) = 0;
+  // The position moved to `position` (within min..max as started).
+  virtual void Stepped(int position) = 0;
+  // The window is destroyed; a drawn line is finished.
+  virtual void Finished() = 0;
+};
+
+}  // namespace qrv
+
+#endif  // QRV_BATCH_UI_PROGRESS_SINK_H_
