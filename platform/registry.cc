@@ -1,0 +1,92 @@
+#include "platform/registry.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/registry_parse.h"
+#include "platform/string_list.h"
+
+namespace qrv {
+
+// Builds RegistryKey objects from the parsed file; the only writer of values_.
+class RegistryFile {
+ public:
+  // The whole file, or false when it cannot be read. Only regular files are
+  // read, so a path that names a device or a pipe cannot make Open hang.
+  static bool ReadAll(const std::string& path, std::string& out) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      return false;
+    }
+    out.clear();
+    out.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return true;
+  }
+
+  static std::optional<RegistryKey> Open(const std::string& key_path) {
+    std::string wanted = NormalizeRegistryKey(key_path);
+    if (wanted.empty()) return std::nullopt;
+    std::string bytes;
+    if (!ReadAll(RegistryFilePath(), bytes)) return std::nullopt;
+    RegistryKeyMap keys = ParseRegistryText(bytes);
+    RegistryKey key;
+    auto it = keys.find(wanted);
+    if (it != keys.end()) {
+      key.values_ = std::move(it->second.values);
+      return key;
+    }
+    // A key that only has subkeys in the file exists all the same, as it does
+    // in the registry the file was exported from.
+    std::string prefix = wanted + "\\";
+    for (const auto& [path, data] : keys) {
+      if (path.compare(0, prefix.size(), prefix) == 0) return key;
+    }
+    return std::nullopt;
+  }
+};
+
+std::optional<RegistryKey> RegistryKey::Open(const std::string& key_path) {
+  return RegistryFile::Open(key_path);
+}
+
+std::optional<std::string> RegistryKey::Value(const std::string& name) const {
+  for (const auto& [n, v] : values_) {
+    if (SameText(n, name)) return v;
+  }
+  return std::nullopt;
+}
+
+std::string RegistryKey::ValueOr(const std::string& name, const std::string& fallback) const {
+  std::optional<std::string> v = Value(name);
+  return v ? *v : fallback;
+}
+
+std::string RegistryFilePath() {
+  const char* env = std::getenv("QRV_REGISTRY");
+  if (env != nullptr && *env != '\0') return env;
+  return "/etc/qrv/registry.reg";
+}
+
+std::string SystemCodePage() {
+  std::optional<RegistryKey> key =
+      RegistryKey::Open("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage");
+  std::string acp = key ? key->ValueOr("ACP") : std::string();
+  return acp.empty() ? "65001" : acp;
+}
+
+}  // namespace qrv
