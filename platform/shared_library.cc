@@ -1,0 +1,72 @@
+#include "platform/shared_library.h"
+
+#include <dlfcn.h>
+
+#include <utility>
+
+namespace qrv {
+
+namespace {
+
+// dlerror() returns the reason of the latest failure and clears it; it is
+// nullptr when the loader has nothing to report.
+std::string LoaderError(const char* fallback) {
+  const char* e = dlerror();
+  return e != nullptr ? std::string(e) : std::string(fallback);
+}
+
+}  // namespace
+
+SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)),
+      path_(std::move(other.path_)),
+      error_(std::move(other.error_)) {}
+
+SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
+  if (this != &other) {
+    Unload();
+    handle_ = std::exchange(other.handle_, nullptr);
+    path_ = std::move(other.path_);
+    error_ = std::move(other.error_);
+  }
+  return *this;
+}
+
+bool SharedLibrary::Load(const std::string& path, std::string* error) {
+  Unload();
+  error_.clear();
+  if (path.empty()) {
+    error_ = "empty library path";
+  } else {
+    dlerror();  // drop a stale report so that the one read below is ours
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) error_ = LoaderError("the library could not be loaded");
+  }
+  if (handle_ == nullptr) {
+    if (error != nullptr) *error = error_;
+    return false;
+  }
+  path_ = path;
+  return true;
+}
+
+void* SharedLibrary::Symbol(const std::string& name) {
+  if (handle_ == nullptr) {
+    error_ = "no library loaded";
+    return nullptr;
+  }
+  dlerror();
+  void* address = dlsym(handle_, name.c_str());
+  if (address == nullptr) error_ = LoaderError(("undefined symbol: " + name).c_str());
+  return address;
+}
+
+void SharedLibrary::Unload() {
+  if (handle_ != nullptr) {
+    dlclose(handle_);
+    handle_ = nullptr;
+    path_.clear();
+  }
+}
+
+}  // namespace qrv
