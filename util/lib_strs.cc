@@ -1,0 +1,178 @@
+#include "util/lib_strs.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/string_list.h"
+
+namespace qrv {
+
+namespace {
+
+// Day counts of 0001-01-01 and of the day after 9999-12-31.
+constexpr double kFirstDay = -693593;
+constexpr double kDayAfterLast = 2958466;
+
+// Number of bytes of the UTF-8 character that starts with `lead` (1 for a byte
+// that cannot start a multibyte character).
+size_t Utf8CharLength(unsigned char lead) {
+  if (lead >= 0xF0 && lead <= 0xF7) return 4;
+  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+// A part of a date text read as a decimal number of digits only; 0 when it is
+// anything else (which ParseYYYYMMDD then treats as "no date").
+int DigitsValue(std::string_view part) {
+  if (part.empty()) return 0;
+  int v = 0;
+  for (char c : part) {
+    if (c < '0' || c > '9') return 0;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+}  // namespace
+
+std::string_view TrimView(std::string_view s) {
+  size_t b = 0;
+  size_t e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
+
+std::string UpperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string GetField(std::string_view s, std::string_view sep, int n) {
+  int i = 1;
+  std::string_view rest = s;
+  std::string_view field;
+  bool more = !s.empty();
+  while (n >= i && more) {
+    size_t pos = sep.empty() ? std::string_view::npos : rest.find(sep);
+    if (pos != std::string_view::npos) {
+      field = rest.substr(0, pos);
+      rest.remove_prefix(pos + sep.size());
+      ++i;
+    } else {
+      field = rest;
+      more = false;
+    }
+  }
+  if (n > i) return std::string();
+  return std::string(field);
+}
+
+std::string TakeToken(std::string& s, std::string_view sep) {
+  size_t pos = sep.empty() ? std::string::npos : s.find(sep);
+  if (pos == std::string::npos) {
+    std::string token = std::move(s);
+    s.clear();
+    return token;
+  }
+  std::string token = s.substr(0, pos);
+  s.erase(0, pos + sep.size());
+  return token;
+}
+
+void FormatDateStyle(int style, const std::string& sep_text, std::string& result, DateTime date) {
+  std::string sep;
+  if (!sep_text.empty()) {
+    size_t len = Utf8CharLength(static_cast<unsigned char>(sep_text[0]));
+    sep = sep_text.substr(0, len);
+  }
+  // A day count outside the calendar (or not a number at all) cannot be split
+  // into year, month and day; it is written like "no date".
+  if (date == 0 || !std::isfinite(date) || date < kFirstDay || date >= kDayAfterLast) {
+    result.clear();
+    return;
+  }
+  if (style < 1 || style > 5) return;
+  DateParts p = DecodeDateTime(date);
+  char buf[64];
+  const char* s = sep.c_str();
+  switch (style) {
+    case 1:
+      std::snprintf(buf, sizeof buf, "%04d%s%02d%s%02d", p.year, s, p.month, s, p.day);
+      break;
+    case 2:
+      std::snprintf(buf, sizeof buf, "%02d%s%02d%s%04d", p.month, s, p.day, s, p.year);
+      break;
+    case 3:
+      std::snprintf(buf, sizeof buf, "%02d%s%02d%s%04d", p.day, s, p.month, s, p.year);
+      break;
+    case 4:
+    case 5:
+      // Precision pads the digits and puts a minus sign before them, so 1911
+      // gives "00" and 1910 gives "-01" in style 4.
+      std::snprintf(buf, sizeof buf, "%.*d%s%02d%s%02d", style == 4 ? 2 : 3, p.year - 1911, s, p.month, s,
+                    p.day);
+      break;
+  }
+  result = buf;
+}
+
+DateTime ParseYYYYMMDD(std::string_view s) {
+  if (s.size() != 8) return 0;
+  int year = DigitsValue(s.substr(0, 4));
+  int month = DigitsValue(s.substr(4, 2));
+  int day = DigitsValue(s.substr(6, 2));
+  if (year == 0 || month == 0 || day == 0) return 0;
+  DateTime date = 0;
+  if (!TryEncodeDate(year, month, day, date)) return 0;
+  return date;
+}
+
+Variant IIf(bool cond, const Variant& when_true, const Variant& when_false) {
+  return cond ? when_true : when_false;
+}
+
+std::string ReplaceAll(std::string s, std::string_view old_text, std::string_view new_text,
+                       bool trim_result) {
+  // The common case, a text without any occurrence, costs one search.
+  size_t pos = old_text.empty() ? std::string::npos : s.find(old_text);
+  if (pos != std::string::npos && !SameText(old_text, new_text)) {
+    const bool new_holds_old = new_text.find(old_text) != std::string_view::npos;
+    // Searching again from the start of the text finds nothing before the
+    // point where the new text could have formed an occurrence: the text
+    // before the replaced position held none. So the search resumes
+    // old_text.size() - 1 bytes before the inserted text, which gives the same
+    // result as a search from the start without rescanning the whole prefix.
+    //
+    // A replacement text that holds the old text would be found again forever;
+    // then the search resumes after the inserted text instead. The budget guards
+    // against the rare old/new pairs whose cascades of newly formed
+    // occurrences never end although the new text does not hold the old one:
+    // beyond it every further occurrence is replaced once, left to right.
+    size_t budget = 1000000 + 16 * s.size();
+    while (pos != std::string::npos) {
+      s.replace(pos, old_text.size(), new_text);
+      size_t from;
+      if (new_holds_old || budget == 0) {
+        from = pos + new_text.size();
+      } else {
+        --budget;
+        from = pos >= old_text.size() - 1 ? pos - (old_text.size() - 1) : 0;
+      }
+      pos = s.find(old_text, from);
+    }
+  }
+  if (trim_result) {
+    std::string_view t = TrimView(s);
+    if (t.size() != s.size()) return std::string(t);
+  }
+  return s;
+}
+
+}  // namespace qrv
