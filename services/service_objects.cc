@@ -1,0 +1,121 @@
+#include "services/service_objects.h"
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/db/database.h"
+#include "platform/string_list.h"
+#include "profile/quintor_ini.h"
+
+namespace qrv::services {
+
+namespace {
+
+// An object with a fixed name and a table of methods; an unknown method is
+// refused with the message the automation layer gives for late-bound calls.
+class ServiceObject : public AutomationObject {
+ public:
+  explicit ServiceObject(std::string prog_id) : prog_id_(std::move(prog_id)) {}
+
+  Variant Invoke(const std::string& name, const std::vector<Variant>& args) override {
+    Variant result;
+    if (!Dispatch(name, args, result)) {
+      throw AutomationError("Method '" + name + "' not supported by " + prog_id_);
+    }
+    return result;
+  }
+
+ protected:
+  // Runs method `name` into result; false when the object has no such method.
+  virtual bool Dispatch(const std::string& /*name*/, const std::vector<Variant>& /*args*/,
+                        Variant& /*result*/) {
+    return false;
+  }
+  const std::string& prog_id() const { return prog_id_; }
+
+ private:
+  std::string prog_id_;
+};
+
+class TallyService : public ServiceObject {
+ public:
+  TallyService() : ServiceObject(kTallyProgId) {}
+
+ protected:
+  bool Dispatch(const std::string& name, const std::vector<Variant>& args, Variant& result) override {
+    if (!SameText(name, "GetSysInfo")) return false;
+    if (args.size() != 1) {
+      throw Exception(prog_id() + ".GetSysInfo takes one argument (the company identifier), got " +
+                      std::to_string(args.size()));
+    }
+    // The caller passes the identifier as text; Null counts as no company.
+    result = ReadSysInfo(args[0].ToText());
+    return true;
+  }
+};
+
+std::string CellText(const Variant& settings, int row, int col) {
+  try {
+    return settings.At(row, col).ToText();
+  } catch (const Exception&) {
+    return "";
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<AutomationObject> CreateServiceObject(const std::string& prog_id) {
+  if (SameText(prog_id, kTallyProgId)) return std::make_unique<TallyService>();
+  if (SameText(prog_id, kCheckerProgId)) return std::make_unique<ServiceObject>(kCheckerProgId);
+  if (SameText(prog_id, kTxnManagerProgId)) return std::make_unique<ServiceObject>(kTxnManagerProgId);
+  return nullptr;
+}
+
+Variant ReadSysInfo(const std::string& company_id) {
+  const std::string what = "Cannot read the system information of company '" + company_id + "'";
+  TQuintorIniS profile;
+  if (!profile.ErrorCode.empty() || !profile.DBSettings.IsArray()) {
+    std::string reason;
+    if (profile.ErrorCode == kErrorNoRegistryKey) {
+      reason = "registry key HKEY_LOCAL_MACHINE\\Software\\QRV\\Quintor is missing";
+    } else if (profile.ErrorCode.empty()) {
+      reason = "no ServerPath is registered";
+    } else {
+      reason = "error " + profile.ErrorCode;
+    }
+    throw Exception(what + ": the server profile cannot be read (" + reason + ")");
+  }
+  const std::string alias = CellText(profile.DBSettings, 0, 0);
+  try {
+    db::Session session;
+    session.SetAliasName(alias);
+    session.Params().Add("USER NAME=" + CellText(profile.DBSettings, 0, 1));
+    session.Params().Add("PASSWORD=" + CellText(profile.DBSettings, 0, 2));
+    session.Params().Add("DATABASE NAME=" + CellText(profile.DBSettings, 0, 4));
+    session.Connect();
+
+    db::Query query(session, "qrySysInfo");
+    query.AddSQL("SELECT SY002, SY003 FROM CMSSY WHERE SY001=:CompanyID ORDER BY SY002");
+    query.SetParam(0, Variant(company_id));
+    query.Open();
+    query.FetchAll();
+    const int n = query.RecordCount();
+    if (n == 0) return Variant();
+
+    Variant info = Variant::Array2(0, 1, 0, n - 1);
+    int col = 0;
+    for (query.First(); !query.Eof() && col < n; query.Next(), ++col) {
+      info.At(0, col) = Variant(query.FieldByName("SY002").AsString());
+      info.At(1, col) = Variant(query.FieldByName("SY003").AsString());
+    }
+    query.Close();
+    session.Disconnect();
+    return info;
+  } catch (const Exception& e) {
+    // The database layer's message names the alias and the database's reason.
+    throw Exception(what + ": " + e.Message());
+  }
+}
+
+}  // namespace qrv::services
