@@ -63,7 +63,8 @@ std::string TerminalProgress::FormatLine(const std::string& label, int min, int 
     }
     line += std::string("  ") + rate_text;
     const int64_t left = range - done;
-    if (left > 0) line += "  " + FormatDuration(static_cast<int64_t>(static_cast<double>(left) / rate)) + " left";
+    if (left > 0)
+      line += "  " + FormatDuration(static_cast<int64_t>(static_cast<double>(left) / rate)) + " left";
   }
   return line;
 }

@@ -65,12 +65,12 @@ TEST(TerminalProgressFormat, PositionPercentRateAndTimeLeft) {
   };
   const Case cases[] = {
       {0, 5000, 1234, milliseconds(1519), "L  1234/5000  24%  812/s  0:04 left"},
-      {0, 5000, 0, milliseconds(0), "L  0/5000  0%"},              // nothing done: no rate yet
-      {0, 3, 3, milliseconds(2000), "L  3/3  100%  1.5/s"},        // done: no time left
+      {0, 5000, 0, milliseconds(0), "L  0/5000  0%"},        // nothing done: no rate yet
+      {0, 3, 3, milliseconds(2000), "L  3/3  100%  1.5/s"},  // done: no time left
       {0, 100, 1, milliseconds(8000), "L  1/100  1%  0.1/s  13:12 left"},
       {0, 100000, 1, milliseconds(1000), "L  1/100000  0%  1.0/s  27:46:39 left"},
       {10, 20, 15, milliseconds(5000), "L  15/20  50%  1.0/s  0:05 left"},  // share of min..max
-      {0, 0, 0, milliseconds(0), "L  0/0  100%"},                   // empty range counts as full
+      {0, 0, 0, milliseconds(0), "L  0/0  100%"},                           // empty range counts as full
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TerminalProgress::FormatLine("L", c.min, c.max, c.position, c.elapsed), c.want)
