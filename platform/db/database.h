@@ -19,13 +19,28 @@
 //
 // Failures raise DBEngineError whose message names the alias and carries the
 // database's own message. Single-threaded: a session and its queries belong to
-// one thread. A Query must not outlive its Session.
+// one thread. A Query should not outlive its Session; if it does, the session
+// detaches it on destruction and every later use raises DBEngineError.
+//
+// Alias values besides those above: "BUSY TIMEOUT" (SQLite, milliseconds a
+// statement waits for a lock held by another connection before it fails,
+// default 5000). ODBC: "USER NAME"/"PASSWORD" become UID/PWD and a non-empty
+// "DATABASE NAME" becomes DATABASE in the connection string; texts are read as
+// SQL_C_CHAR and taken to be UTF-8 (ask the driver for it, e.g. FreeTDS
+// "ClientCharset=UTF-8").
+//
+// Parameter values are bound by their variant type: integers and booleans as
+// 64-bit integers, single/double/currency as double, dates as the text
+// "YYYY-MM-DD HH:MM:SS" (".zzz" added when there are milliseconds; both SQLite
+// and SQL Server read that form), texts as text, Empty and Null (and
+// parameters never bound) as NULL.
 #ifndef QRV_PLATFORM_DB_DATABASE_H_
 #define QRV_PLATFORM_DB_DATABASE_H_
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/datetime.h"
@@ -79,6 +94,9 @@ class Session {
   friend class Query;
   std::string alias_;
   StringList params_;
+  [[noreturn]] void Fail(const std::string& what) const;
+  SessionImpl& Impl(const char* operation) const;
+
   std::unique_ptr<SessionImpl> impl_;
   std::vector<Query*> queries_;  // not owned; queries register themselves
 };
@@ -90,12 +108,23 @@ class Field {
   // Variant-to-text: text as stored, integers in decimal, floating point in
   // the general number format, null as "".
   std::string AsString() const;
-  // Integers; null gives 0; a text that is not a whole number raises.
+  // Integers; null gives 0; a text that is not a whole number raises. A
+  // floating-point value is rounded to the nearest integer (halves to even,
+  // as the original platform's Round does); out of range raises.
   int64_t AsInteger() const;
   // Floating point; null gives 0; a text that is not a number raises.
   double AsFloat() const;
-  // A date-time value (day count); null gives 0.
+  // A date-time value (day count); null gives 0. Numbers are taken as day
+  // counts; texts "YYYY-MM-DD[ HH:MM:SS[.zzz]]" and "YYYYMMDD" are parsed,
+  // anything else raises.
   DateTime AsDateTime() const;
+
+  // Fast paths for loops over many rows; no allocation. AppendTo appends the
+  // AsString text to out. AsView gives text and blob values without copying
+  // (valid until the query moves, closes or changes); for other types it
+  // formats into a buffer of the query that the next AsView call reuses.
+  void AppendTo(std::string& out) const;
+  std::string_view AsView() const;
 
  private:
   friend class Query;
@@ -121,6 +150,10 @@ class Query {
   void AddSQL(std::string line);
   void ClearSQL();
   std::string SQLText() const { return sql_.Text(); }
+  // The statement as the backend receives it: markers replaced by "?".
+  std::string BackendSQL() const;
+  // Name of parameter number index (as written, without the colon).
+  std::string ParamName(int index) const;
 
   void Prepare();
   void Unprepare();
@@ -133,23 +166,32 @@ class Query {
   // Binds every occurrence of :name (compared without regard to case).
   void SetParam(const std::string& name, const Variant& value);
 
-  // Runs a statement that returns rows and stands on the first row.
+  // Runs a statement that returns rows and stands on the first row (Eof when
+  // there is none). An open query is closed and run again. The preparation is
+  // kept, so reopening with new parameter values costs one rebind. A
+  // statement without result columns raises without running.
   void Open();
   void Close();
   bool Active() const;
   bool Eof() const;
   // Back to the first row (re-runs the statement unless all rows are fetched).
+  // Right after Open it does nothing.
   void First();
   void Next();
   // Reads every remaining row into memory; RecordCount() is then exact.
   void FetchAll();
+  // After FetchAll: the number of rows of the result. While streaming: the
+  // rows read so far (the current one included). 0 when closed.
   int RecordCount() const;
   // Runs a statement that returns no rows; returns the rows affected.
   int64_t ExecSQL();
 
   int FieldCount() const;
   // Index of the column named name (without regard to case), -1 if none.
+  // Resolve names once before a loop and use FieldAt in it.
   int FieldIndex(const std::string& name) const;
+  // Name of column index as the database reports it.
+  std::string FieldName(int index) const;
   // DBEngineError "Field 'name' not found" for an unknown column.
   Field FieldByName(const std::string& name) const;
   Field FieldAt(int index) const { return Field(this, index); }
@@ -157,10 +199,42 @@ class Query {
  private:
   friend class Field;
   friend class Session;
+  struct RowBuffer;
+
+  void StatementChanged();
+  void ParseIfNeeded() const;
+  Session& LiveSession() const;
+  [[noreturn]] void Fail(const std::string& what) const;
+  void Execute();  // binds the values and runs; stands on the first row
+  void Detach();   // the session is going away
+  // The current row's cell; used by Field.
+  int CellType(int index) const;
+  int64_t CellInt(int index) const;
+  double CellDouble(int index) const;
+  std::string_view CellText(int index) const;
+  void CheckField(int index) const;
+
   Session& session_;
   std::string name_;
   StringList sql_;
   std::unique_ptr<CursorImpl> cursor_;
+
+  bool session_alive_ = true;
+  // Parsed statement text, filled on first need after each change.
+  mutable bool parsed_ = false;
+  mutable std::string backend_sql_;
+  mutable std::vector<std::string> param_names_;
+  mutable std::vector<Variant> param_values_;
+
+  bool active_ = false;
+  int column_count_ = 0;      // of the open result
+  bool on_row_ = false;       // a row is current (not Eof)
+  int row_index_ = 0;         // index of the current row in the result
+  int rows_seen_ = 0;         // rows read from the cursor in this run
+  bool fetched_all_ = false;  // rows from buffer_base_ on are in buffer_
+  int buffer_base_ = 0;
+  std::unique_ptr<RowBuffer> buffer_;
+  mutable std::string scratch_;  // AsView of numbers
 };
 
 }  // namespace qrv::db

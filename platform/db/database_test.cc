@@ -1,0 +1,594 @@
+#include "platform/db/database.h"
+
+#include <glob.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/db/backend.h"
+#include "platform/float_format.h"
+#include "platform/os.h"
+
+namespace qrv::db {
+namespace {
+
+using ::testing::HasSubstr;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string SchemaText() {
+  const char* p = std::getenv("QRV_SCHEMA");
+  std::string path = p && *p ? p : "";
+  if (path.empty()) {
+    const char* src = std::getenv("QRV_SOURCE_DIR");
+    path = std::string(src ? src : ".") + "/demo/erp-schema.sql";
+  }
+  return ReadFile(path);
+}
+
+// Runs SQL on a file through the C API directly: the independent side of
+// every check that something really reached (or did not reach) the disk.
+void RawExec(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+  std::string msg = err ? err : "";
+  sqlite3_free(err);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << msg;
+}
+
+int64_t RawCount(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* st = nullptr;
+  int64_t n = -1;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    n = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return n;
+}
+
+std::string OdbcDriverPath() {
+  glob_t g;
+  std::string found;
+  const char* patterns[] = {"/usr/lib/*/odbc/libsqlite3odbc.so", "/usr/lib/*/odbc/libsqlite3odbc*.so",
+                            "/usr/lib/odbc/libsqlite3odbc.so", "/usr/local/lib/libsqlite3odbc.so"};
+  for (const char* pat : patterns) {
+    if (glob(pat, 0, nullptr, &g) == 0 && g.gl_pathc > 0) found = g.gl_pathv[0];
+    globfree(&g);
+    if (!found.empty()) break;
+  }
+  return found;
+}
+
+// A temporary installation: a system database and a company database C01
+// made from the schema plus a small table of typed values, and a registry
+// file with an SQLite alias ERP and an ODBC alias ERPODBC on the same file.
+class DbEnv {
+ public:
+  DbEnv() {
+    std::string tmpl = TempDirectory() + "/qrvdbXXXXXX";
+    if (mkdtemp(tmpl.data())) dir_ = tmpl;
+    sys_ = dir_ + "/sys.db";
+    const std::string schema = SchemaText();
+    const std::string extra =
+        "CREATE TABLE T (I INTEGER, R REAL, S TEXT, D TEXT);"
+        "INSERT INTO T VALUES (1, 2.5, 'one', '2024-02-29 12:00:00');"
+        "INSERT INTO T VALUES (2, 3.5, '42', '20240301');"
+        "INSERT INTO T VALUES (3, -2.5, ' 1.25 ', 'x');"
+        "INSERT INTO T VALUES (4, 0.30000000000000004, 'abc', NULL);"
+        "INSERT INTO T VALUES (NULL, NULL, NULL, NULL);";
+    RawExec(sys_, schema + extra);
+    RawExec(dir_ + "/C01.db", schema + "INSERT INTO ACTMA (MA001, MA003) VALUES ('1001', 'Cash');");
+    odbc_driver_ = OdbcDriverPath();
+    WriteRegistry();
+  }
+  ~DbEnv() {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    unsetenv("QRV_REGISTRY");
+  }
+
+  void WriteRegistry(const std::string& extra = "") {
+    std::string reg = "Windows Registry Editor Version 5.00\r\n\r\n";
+    reg += "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\ERP]\r\n\"DRIVER\"=\"SQLITE\"\r\n\"PATH\"=\"" + sys_ +
+           "\"\r\n\"BUSY TIMEOUT\"=\"200\"\r\n\r\n";
+    reg += "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\ERPODBC]\r\n\"DRIVER\"=\"ODBC\"\r\n"
+           "\"CONNECTION STRING\"=\"DRIVER=" + odbc_driver_ + ";Database=" + sys_ + ";Timeout=200\"\r\n\r\n";
+    reg += extra;
+    const std::string path = dir_ + "/registry.reg";
+    WriteFileAtomically(path, reg);
+    setenv("QRV_REGISTRY", path.c_str(), 1);
+  }
+
+  const std::string& dir() const { return dir_; }
+  const std::string& sys() const { return sys_; }
+  const std::string& odbc_driver() const { return odbc_driver_; }
+
+ private:
+  std::string dir_, sys_, odbc_driver_;
+};
+
+// ---------------------------------------------------------------------------
+// Parameter markers
+
+TEST(ParseSqlParamsTest, MarkersOutsideLiteralsAndComments) {
+  struct Case {
+    const char* sql;
+    const char* text;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"SELECT * FROM T WHERE A=:a AND B=:b_2", "SELECT * FROM T WHERE A=? AND B=?", {"a", "b_2"}},
+      {"WHERE A=:x OR B=:X OR C=:x", "WHERE A=? OR B=? OR C=?", {"x", "X", "x"}},
+      {"WHERE A=':no' AND B=:yes", "WHERE A=':no' AND B=?", {"yes"}},
+      {"WHERE A='it''s :no' AND B=:yes", "WHERE A='it''s :no' AND B=?", {"yes"}},
+      {"SELECT \"a:\"\"b:c\" FROM T WHERE X=:p", "SELECT \"a:\"\"b:c\" FROM T WHERE X=?", {"p"}},
+      {"SELECT 1 -- :comment\r\nWHERE X=:p", "SELECT 1 -- :comment\r\nWHERE X=?", {"p"}},
+      {"SELECT /* :c */ :p", "SELECT /* :c */ ?", {"p"}},
+      {"SELECT a::int, b, ':' || :p", "SELECT a::int, b, ':' || ?", {"p"}},
+      {"SELECT '12:30', : x, :", "SELECT '12:30', : x, :", {}},
+      {"WHERE A=':unterminated", "WHERE A=':unterminated", {}},
+      {"A=:p1,:p2)", "A=?,?)", {"p1", "p2"}},
+  };
+  for (const Case& c : cases) {
+    ParsedSql p = ParseSqlParams(c.sql);
+    EXPECT_EQ(p.text, c.text) << c.sql;
+    EXPECT_EQ(p.names, c.names) << c.sql;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Tests that run once through SQLite and once through ODBC.
+
+class SessionTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(env_.dir().empty());
+    if (IsOdbc() && env_.odbc_driver().empty())
+      GTEST_SKIP() << "SQLite ODBC driver (libsqlite3odbc.so, Debian package libsqliteodbc) not found";
+    session_.SetAliasName(IsOdbc() ? "ERPODBC" : "ERP");
+    session_.Connect();
+  }
+  bool IsOdbc() const { return std::string(GetParam()) == "ODBC"; }
+
+  DbEnv env_;
+  Session session_;
+};
+
+TEST_P(SessionTest, ConnectsThroughTheRegistryAlias) {
+  EXPECT_TRUE(session_.Connected());
+  EXPECT_EQ(session_.DriverName(), GetParam());
+  session_.Disconnect();
+  EXPECT_FALSE(session_.Connected());
+  EXPECT_EQ(session_.DriverName(), "");
+}
+
+TEST_P(SessionTest, FieldsAsTextIntegerFloatAndNull) {
+  Query q(session_, "qryT");
+  q.AddSQL("SELECT I, R, S, D FROM T ORDER BY I IS NULL, I");
+  q.Open();
+  ASSERT_FALSE(q.Eof());
+  ASSERT_EQ(q.FieldCount(), 4);
+  EXPECT_EQ(q.FieldIndex("s"), 2);
+  EXPECT_EQ(q.FieldIndex("nope"), -1);
+  EXPECT_EQ(q.FieldByName("i").AsString(), "1");
+  EXPECT_EQ(q.FieldByName("R").AsString(), "2.5");
+  EXPECT_EQ(q.FieldByName("S").AsString(), "one");
+  EXPECT_EQ(q.FieldByName("R").AsFloat(), 2.5);
+  EXPECT_EQ(q.FieldByName("I").AsFloat(), 1.0);
+  EXPECT_EQ(q.FieldByName("R").AsInteger(), 2);  // halves round to even
+  EXPECT_DOUBLE_EQ(q.FieldByName("D").AsDateTime(), 45351.5);
+  std::string line;
+  for (int i = 0; i < 3; ++i) {
+    q.FieldAt(i).AppendTo(line);
+    line += '|';
+  }
+  EXPECT_EQ(line, "1|2.5|one|");
+  EXPECT_EQ(q.FieldAt(1).AsView(), "2.5");
+  q.Next();
+  EXPECT_EQ(q.FieldByName("R").AsInteger(), 4);
+  EXPECT_EQ(q.FieldByName("S").AsInteger(), 42);
+  EXPECT_EQ(q.FieldByName("S").AsFloat(), 42.0);
+  EXPECT_DOUBLE_EQ(q.FieldByName("D").AsDateTime(), 45352.0);
+  q.Next();
+  EXPECT_EQ(q.FieldByName("R").AsInteger(), -2);
+  EXPECT_EQ(q.FieldByName("S").AsFloat(), 1.25);
+  try {
+    q.FieldByName("S").AsInteger();
+    FAIL() << "' 1.25 ' read as a whole number";
+  } catch (const DBEngineError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("field 'S'"));
+  }
+  EXPECT_THROW(q.FieldByName("D").AsDateTime(), DBEngineError);
+  q.Next();
+  EXPECT_EQ(q.FieldByName("R").AsString(), FloatToStr(0.30000000000000004));
+  EXPECT_EQ(q.FieldByName("R").AsString(), "0.3");
+  try {
+    q.FieldByName("S").AsFloat();
+    FAIL() << "'abc' read as a number";
+  } catch (const DBEngineError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("field 'S'"));
+    EXPECT_THAT(e.what(), HasSubstr("'abc'"));
+  }
+  q.Next();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(q.FieldAt(i).IsNull());
+    EXPECT_EQ(q.FieldAt(i).AsString(), "");
+    EXPECT_EQ(q.FieldAt(i).AsInteger(), 0);
+    EXPECT_EQ(q.FieldAt(i).AsFloat(), 0.0);
+    EXPECT_EQ(q.FieldAt(i).AsDateTime(), 0.0);
+  }
+  q.Next();
+  EXPECT_TRUE(q.Eof());
+  EXPECT_TRUE(q.FieldAt(0).IsNull());
+  try {
+    q.FieldByName("MISSING");
+    FAIL();
+  } catch (const DBEngineError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Field 'MISSING' not found"));
+  }
+}
+
+TEST_P(SessionTest, ParametersByNameAndPosition) {
+  Query q(session_, "qryP");
+  q.AddSQL("SELECT COUNT(*) AS N FROM T");
+  q.AddSQL("WHERE (S = :s OR D = :S) AND S <> ':s' -- :comment");
+  q.AddSQL("  AND (I = :i OR :i IS NULL)");
+  ASSERT_EQ(q.ParamCount(), 4);
+  EXPECT_EQ(q.ParamName(1), "S");
+  q.SetParam("s", Variant("one"));
+  q.SetParam("I", Variant(1));
+  q.Open();
+  EXPECT_EQ(q.FieldByName("N").AsInteger(), 1);
+  // Only the second occurrence changes: no row has S='one' and D='x'.
+  q.SetParam(1, Variant("x"));
+  q.SetParam(0, Variant("nothing"));
+  q.Open();
+  EXPECT_EQ(q.FieldByName("N").AsInteger(), 0);
+  // NULL for :i (both occurrences) admits every I.
+  q.SetParam("s", Variant("abc"));
+  q.SetParam("i", Variant::Null());
+  q.Open();
+  EXPECT_EQ(q.FieldByName("N").AsInteger(), 1);
+  EXPECT_THROW(q.SetParam("missing", Variant(1)), DBEngineError);
+  EXPECT_THROW(q.SetParam(4, Variant(1)), DBEngineError);
+  // A statement change drops the values: unbound parameters are NULL.
+  q.SetSQLLine(0, "SELECT COUNT(*) AS N FROM T");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("N").AsInteger(), 0);
+}
+
+TEST_P(SessionTest, ValuesBindByVariantType) {
+  Query ins(session_, "qryIns");
+  ins.AddSQL("INSERT INTO T (I, R, S, D) VALUES (:i, :r, :s, :d)");
+  struct Case {
+    Variant i, r, s, d;
+    const char *ti, *tr, *ts, *td;
+  } cases[] = {
+      {Variant(int64_t{9007199254740993}), Variant(0.1), Variant("中文"), Variant::Date(45351.25),
+       "9007199254740993", "0.1", "中文", "2024-02-29 06:00:00"},
+      {Variant::SmallInt(-5), Variant::Currency(12345), Variant(""), Variant(),  //
+       "-5", "1.2345", "", ""},
+      {Variant(true), Variant::Single(0.5f), Variant("a'b"), Variant::Null(),  //
+       "1", "0.5", "a'b", ""},
+  };
+  Query sel(session_, "qrySel");
+  sel.AddSQL("SELECT I, R, S, D FROM T WHERE I = :i AND S = :s");
+  sel.Prepare();
+  for (const Case& c : cases) {
+    ins.SetParam("i", c.i);
+    ins.SetParam("r", c.r);
+    ins.SetParam("s", c.s);
+    ins.SetParam("d", c.d);
+    EXPECT_EQ(ins.ExecSQL(), 1);
+    sel.SetParam(0, c.i);
+    sel.SetParam(1, c.s);
+    sel.Open();
+    ASSERT_FALSE(sel.Eof()) << c.ti;
+    EXPECT_EQ(sel.FieldAt(0).AsString(), c.ti);
+    EXPECT_EQ(sel.FieldAt(1).AsString(), c.tr);
+    EXPECT_EQ(sel.FieldAt(2).AsString(), c.ts);
+    EXPECT_EQ(sel.FieldAt(3).AsString(), c.td);
+    EXPECT_EQ(sel.FieldAt(3).IsNull(), std::string(c.td).empty());
+    EXPECT_TRUE(sel.Prepared());
+  }
+}
+
+TEST_P(SessionTest, StreamingFetchAllAndFirst) {
+  Query q(session_, "qryRows");
+  q.AddSQL("SELECT I FROM T WHERE I IS NOT NULL ORDER BY I");
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 1);  // streaming: rows read so far
+  q.First();                      // right after Open: nothing to do
+  EXPECT_EQ(q.FieldAt(0).AsInteger(), 1);
+  q.Next();
+  EXPECT_EQ(q.RecordCount(), 2);
+  q.FetchAll();
+  EXPECT_EQ(q.RecordCount(), 4);
+  EXPECT_EQ(q.FieldAt(0).AsInteger(), 2);  // FetchAll keeps the position
+  q.First();                               // row 1 was not buffered: runs again
+  EXPECT_EQ(q.FieldAt(0).AsInteger(), 1);
+  EXPECT_EQ(q.RecordCount(), 4);
+  std::vector<int64_t> seen;
+  for (; !q.Eof(); q.Next()) seen.push_back(q.FieldAt(0).AsInteger());
+  EXPECT_EQ(seen, (std::vector<int64_t>{1, 2, 3, 4}));
+  q.First();  // from the buffer
+  EXPECT_EQ(q.FieldAt(0).AsInteger(), 1);
+
+  // Streaming First re-runs the statement.
+  q.Open();
+  q.Next();
+  q.Next();
+  q.First();
+  EXPECT_EQ(q.FieldAt(0).AsInteger(), 1);
+
+  Query empty(session_, "qryEmpty");
+  empty.AddSQL("SELECT I FROM T WHERE I = 99");
+  empty.Open();
+  EXPECT_TRUE(empty.Eof());
+  EXPECT_EQ(empty.RecordCount(), 0);
+  empty.FetchAll();
+  EXPECT_EQ(empty.RecordCount(), 0);
+  EXPECT_TRUE(empty.Eof());
+}
+
+TEST_P(SessionTest, PreparedQueryReopensWithNewValues) {
+  Query q(session_, "qryOne");
+  q.AddSQL("SELECT S FROM T WHERE I = :i");
+  q.Prepare();
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 1; i <= 4; ++i) {
+      q.Close();
+      q.SetParam("i", Variant(i));
+      q.Open();
+      ASSERT_FALSE(q.Eof());
+      EXPECT_EQ(q.FieldAt(0).AsString(), (std::vector<std::string>{"one", "42", " 1.25 ", "abc"}[i - 1]));
+    }
+  }
+  EXPECT_TRUE(q.Prepared());
+  q.Unprepare();
+  EXPECT_FALSE(q.Prepared());
+  q.Open();  // values survive Unprepare
+  EXPECT_EQ(q.FieldAt(0).AsString(), "abc");
+  q.AddSQL("");  // a statement change closes and unprepares
+  EXPECT_FALSE(q.Active());
+  EXPECT_FALSE(q.Prepared());
+}
+
+TEST_P(SessionTest, TransactionsReachTheFileOnlyWhenCommitted) {
+  Query q(session_, "qryIns");
+  q.AddSQL("INSERT INTO CMSSY (SY001, SY002, SY003) VALUES (:c, :n, 'v')");
+  const std::string count = "SELECT COUNT(*) FROM CMSSY";
+
+  session_.StartTransaction();
+  EXPECT_TRUE(session_.InTransaction());
+  EXPECT_THROW(session_.StartTransaction(), DBEngineError);
+  q.SetParam("c", Variant("C01"));
+  q.SetParam("n", Variant("A"));
+  q.ExecSQL();
+  session_.Rollback();
+  EXPECT_FALSE(session_.InTransaction());
+  EXPECT_EQ(RawCount(env_.sys(), count), 0);
+
+  session_.StartTransaction();
+  q.ExecSQL();
+  q.SetParam("n", Variant("B"));
+  q.ExecSQL();
+  session_.Commit();
+  EXPECT_EQ(RawCount(env_.sys(), count), 2);
+  EXPECT_THROW(session_.Commit(), DBEngineError);
+
+  // Disconnect rolls back what is still open.
+  session_.StartTransaction();
+  q.SetParam("n", Variant("C"));
+  q.ExecSQL();
+  session_.Disconnect();
+  EXPECT_EQ(RawCount(env_.sys(), count), 2);
+
+  // Rows affected by UPDATE and DELETE.
+  session_.Connect();
+  Query u(session_, "qryUpd");
+  u.AddSQL("UPDATE CMSSY SET SY003 = 'w' WHERE SY001 = 'C01'");
+  EXPECT_EQ(u.ExecSQL(), 2);
+  u.ClearSQL();
+  u.AddSQL("DELETE FROM CMSSY WHERE SY001 = 'none'");
+  EXPECT_EQ(u.ExecSQL(), 0);
+}
+
+TEST_P(SessionTest, CloseDatasetsAndSessionLifetime) {
+  Query a(session_, "qryA"), b(session_, "qryB");
+  a.AddSQL("SELECT I FROM T");
+  b.AddSQL("SELECT S FROM T");
+  a.Open();
+  b.Open();
+  EXPECT_EQ(session_.ActiveDatasetCount(), 2);
+  session_.CloseDatasets();
+  EXPECT_EQ(session_.ActiveDatasetCount(), 0);
+  EXPECT_FALSE(a.Active());
+  a.Open();
+  session_.Disconnect();
+  EXPECT_FALSE(a.Active());
+  EXPECT_THROW(a.Open(), DBEngineError);  // not connected
+  session_.Connect();
+  a.Open();  // prepared again on the new connection
+  EXPECT_FALSE(a.Eof());
+
+  // A session that goes first leaves its queries detached, not dangling.
+  auto s = std::make_unique<Session>();
+  s->SetAliasName(session_.AliasName());
+  s->Connect();
+  auto orphan = std::make_unique<Query>(*s, "qryOrphan");
+  orphan->AddSQL("SELECT I FROM T");
+  orphan->Open();
+  s.reset();
+  EXPECT_FALSE(orphan->Active());
+  EXPECT_THROW(orphan->Open(), DBEngineError);
+  orphan.reset();
+}
+
+TEST_P(SessionTest, ErrorsNameAliasAndQuery) {
+  const std::string alias = session_.AliasName();
+  Query q(session_, "qryBad");
+  q.AddSQL("SELECT * FROM NO_SUCH_TABLE");
+  try {
+    q.Open();
+    FAIL() << "a missing table opened";
+  } catch (const DBEngineError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Alias '" + alias + "'"));
+    EXPECT_THAT(e.what(), HasSubstr("qryBad"));
+    EXPECT_THAT(e.what(), HasSubstr("NO_SUCH_TABLE"));
+    ASSERT_FALSE(e.Entries().empty());
+    EXPECT_THAT(e.Entries()[0].message, HasSubstr("NO_SUCH_TABLE"));
+  }
+  EXPECT_FALSE(q.Active());
+
+  // Open needs result columns; nothing is run.
+  Query ins(session_, "qryIns");
+  ins.AddSQL("INSERT INTO CMSSY (SY001, SY002) VALUES ('X', 'Y')");
+  EXPECT_THROW(ins.Open(), DBEngineError);
+  EXPECT_EQ(RawCount(env_.sys(), "SELECT COUNT(*) FROM CMSSY"), 0);
+
+  // A key violation.
+  ins.ExecSQL();
+  try {
+    ins.ExecSQL();
+    FAIL() << "a duplicate key was inserted";
+  } catch (const DBEngineError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Alias '" + alias + "'"));
+    EXPECT_THAT(e.what(), HasSubstr("UNIQUE"));
+  }
+
+  Query none(session_, "qryNone");
+  EXPECT_THROW(none.Open(), DBEngineError);  // no statement
+  EXPECT_THROW(none.Next(), DBEngineError);  // not open
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SessionTest, ::testing::Values("SQLITE", "ODBC"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// ---------------------------------------------------------------------------
+// SQLite only: files, company databases, locks, LEN.
+
+class SqliteSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(env_.dir().empty()); }
+  static std::string ConnectError(Session& s) {
+    try {
+      s.Connect();
+    } catch (const DBEngineError& e) {
+      return e.what();
+    }
+    return "(connected)";
+  }
+  DbEnv env_;
+};
+
+TEST_F(SqliteSessionTest, UnknownAliasAndBadFiles) {
+  Session s;
+  s.SetAliasName("NOPE");
+  std::string err = ConnectError(s);
+  EXPECT_THAT(err, HasSubstr("Alias 'NOPE'"));
+  EXPECT_THAT(err, HasSubstr("not found"));
+
+  const std::string missing = env_.dir() + "/missing.db";
+  const std::string corrupt = env_.dir() + "/corrupt.db";
+  WriteFileAtomically(corrupt, std::string(4096, 'x'));
+  env_.WriteRegistry("[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\GONE]\r\n\"PATH\"=\"" + missing +
+                     "\"\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\BAD]\r\n\"PATH\"=\"" + corrupt +
+                     "\"\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\ODD]\r\n\"DRIVER\"=\"ORACLE\"\r\n");
+  s.SetAliasName("GONE");
+  err = ConnectError(s);
+  EXPECT_THAT(err, HasSubstr("Alias 'GONE'"));
+  EXPECT_THAT(err, HasSubstr(missing));
+  EXPECT_FALSE(FileExists(missing));  // nothing created by accident
+
+  s.SetAliasName("BAD");
+  err = ConnectError(s);
+  EXPECT_THAT(err, HasSubstr("Alias 'BAD'"));
+  EXPECT_THAT(err, HasSubstr("not a database"));
+  EXPECT_FALSE(s.Connected());
+
+  s.SetAliasName("ODD");
+  EXPECT_THAT(ConnectError(s), HasSubstr("ORACLE"));
+}
+
+TEST_F(SqliteSessionTest, CompanyDatabaseIsAttachedBesideTheSystemDatabase) {
+  Session s;
+  s.SetAliasName("ERP");
+  s.Connect();
+  s.UseCompanyDatabase("C01");
+  s.UseCompanyDatabase("c01");  // once only
+  Query q(s, "qryAcc");
+  q.AddSQL("SELECT MA003 FROM C01.ACTMA WHERE MA001 = :a");
+  q.SetParam("a", Variant("1001"));
+  q.Open();
+  EXPECT_EQ(q.FieldAt(0).AsString(), "Cash");
+
+  try {
+    s.UseCompanyDatabase("C02");
+    FAIL() << "a missing company database was attached";
+  } catch (const DBEngineError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Alias 'ERP'"));
+    EXPECT_THAT(e.what(), HasSubstr(env_.dir() + "/C02.db"));
+  }
+  EXPECT_FALSE(FileExists(env_.dir() + "/C02.db"));
+  for (const char* bad : {"", "C01;DROP", "../C01", "C 01", "C01.db"})
+    EXPECT_THROW(s.UseCompanyDatabase(bad), DBEngineError) << bad;
+}
+
+TEST_F(SqliteSessionTest, LockedDatabaseFailsAfterTheBusyTimeout) {
+  Session s;
+  s.SetAliasName("ERP");
+  s.Connect();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(env_.sys().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO CMSSY VALUES ('L', 'L', 'L');", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  Query q(s, "qryWrite");
+  q.AddSQL("INSERT INTO CMSSY VALUES ('M', 'M', 'M')");
+  try {
+    q.ExecSQL();
+    FAIL() << "wrote through another connection's write lock";
+  } catch (const DBEngineError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Alias 'ERP'"));
+    EXPECT_THAT(e.what(), HasSubstr("database is locked"));
+  }
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(q.ExecSQL(), 1);  // the lock is gone
+}
+
+TEST_F(SqliteSessionTest, LenCountsCharactersWithoutTrailingBlanks) {
+  Session s;
+  s.SetAliasName("ERP");
+  s.Connect();
+  Query q(s, "qryLen");
+  q.AddSQL("SELECT LEN('ab  '), LEN('  ab'), LEN('中文 '), LEN(''), LEN(NULL), LEN(1234)");
+  q.Open();
+  EXPECT_EQ(q.FieldAt(0).AsInteger(), 2);
+  EXPECT_EQ(q.FieldAt(1).AsInteger(), 4);
+  EXPECT_EQ(q.FieldAt(2).AsInteger(), 2);
+  EXPECT_EQ(q.FieldAt(3).AsInteger(), 0);
+  EXPECT_TRUE(q.FieldAt(4).IsNull());
+  EXPECT_EQ(q.FieldAt(5).AsInteger(), 4);
+}
+
+}  // namespace
+}  // namespace qrv::db
