@@ -129,7 +129,7 @@ std::string NormalizeRegistryKey(std::string_view path) {
       last_was_sep = false;
     }
   }
-  while (!out.empty() && out.back() == '\\') out.pop_back();
+  while (!out.empty() && (out.back() == '\\' || IsBlank(out.back()))) out.pop_back();
   size_t sep = out.find('\\');
   std::string_view hive = std::string_view(out).substr(0, sep);
   std::string rest = sep == std::string::npos ? std::string() : out.substr(sep);
