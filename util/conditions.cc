@@ -59,6 +59,10 @@ Variant SubPartOf(const Variant& x, int32_t sub_part) {
 }  // namespace
 
 Variant GetVarParam(const Variant& params, uint16_t index, int32_t part, int32_t sub_part) {
+  if (!params.IsArray()) {
+    throw VariantConvertError(std::string("Invalid variant type: parameters of type ") +
+                              Variant::TypeName(params.type()) + " are not an array");
+  }
   const Variant& e = params.At(index);
   if (part == -1) return e;
   if (!e.IsArray()) {

@@ -143,29 +143,41 @@ std::string ReplaceAll(std::string s, std::string_view old_text, std::string_vie
   // The common case, a text without any occurrence, costs one search.
   size_t pos = old_text.empty() ? std::string::npos : s.find(old_text);
   if (pos != std::string::npos && !SameText(old_text, new_text)) {
-    const bool new_holds_old = new_text.find(old_text) != std::string_view::npos;
-    // Searching again from the start of the text finds nothing before the
-    // point where the new text could have formed an occurrence: the text
-    // before the replaced position held none. So the search resumes
-    // old_text.size() - 1 bytes before the inserted text, which gives the same
-    // result as a search from the start without rescanning the whole prefix.
-    //
-    // A replacement text that holds the old text would be found again forever;
-    // then the search resumes after the inserted text instead. The budget guards
-    // against the rare old/new pairs whose cascades of newly formed
-    // occurrences never end although the new text does not hold the old one:
-    // beyond it every further occurrence is replaced once, left to right.
-    size_t budget = 1000000 + 16 * s.size();
-    while (pos != std::string::npos) {
-      s.replace(pos, old_text.size(), new_text);
-      size_t from;
-      if (new_holds_old || budget == 0) {
-        from = pos + new_text.size();
-      } else {
-        --budget;
-        from = pos >= old_text.size() - 1 ? pos - (old_text.size() - 1) : 0;
+    // A replacement text that holds the old text would be found again
+    // forever: then each occurrence of the original text is replaced once,
+    // left to right, the search going on after each inserted text.
+    if (new_text.find(old_text) == std::string_view::npos) {
+      // Searching again from the start of the text finds nothing before the
+      // point where the new text could have formed an occurrence, since the
+      // text before the replaced position held none. So the search resumes
+      // old_text.size() - 1 bytes before the inserted text: the same result as
+      // a search from the start, without rescanning the prefix.
+      //
+      // Some pairs (old "ab", new "bba") form new occurrences without end in
+      // sight, the text growing exponentially. Callers never pass such pairs;
+      // should one arrive, the work budget ends the cascades and the rest of
+      // the text is treated as for a new text that holds the old one.
+      size_t work_left = (size_t{1} << 26) + 64 * s.size();
+      while (pos != std::string::npos) {
+        size_t cost = s.size() - pos + new_text.size();
+        if (cost > work_left) break;
+        work_left -= cost;
+        s.replace(pos, old_text.size(), new_text);
+        size_t from = pos >= old_text.size() - 1 ? pos - (old_text.size() - 1) : 0;
+        pos = s.find(old_text, from);
       }
-      pos = s.find(old_text, from);
+    }
+    if (pos != std::string::npos) {
+      std::string out(s, 0, pos);
+      size_t done = pos;
+      while (pos != std::string::npos) {
+        out.append(s, done, pos - done);
+        out.append(new_text);
+        done = pos + old_text.size();
+        pos = s.find(old_text, done);
+      }
+      out.append(s, done, std::string::npos);
+      s = std::move(out);
     }
   }
   if (trim_result) {

@@ -64,7 +64,10 @@ Variant IIf(bool cond, const Variant& when_true, const Variant& when_false);
 // `trim_result` is true.
 // When `new_text` contains `old_text`, searching from the start would never end;
 // the search then continues after each inserted `new_text` instead, so every
-// occurrence of the original text is replaced exactly once.
+// occurrence of the original text is replaced exactly once. Pairs whose
+// replacements keep forming new occurrences (old "ab", new "bba" doubles the
+// text with each "a" before a "b") are finished the same way once a large work
+// budget is spent, so that every call ends.
 std::string ReplaceAll(std::string s, std::string_view old_text, std::string_view new_text,
                        bool trim_result);
 

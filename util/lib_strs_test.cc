@@ -224,6 +224,16 @@ TEST(ReplaceAllTest, NewTextHoldingOldTextTerminates) {
   EXPECT_EQ(ReplaceAll("xx", "x", "yxy", false), "yxyyxy");
 }
 
+// Each "a" before the "b" doubles the "b"s: forty of them would give a text of
+// a trillion bytes. The call ends in reasonable time and size.
+TEST(ReplaceAllTest, ExplosiveCascadeEnds) {
+  std::string s(40, 'a');
+  s += 'b';
+  std::string got = ReplaceAll(s, "ab", "bba", false);
+  EXPECT_LT(got.size(), size_t{1} << 24);
+  EXPECT_EQ(ReplaceAll("aaab", "ab", "bba", false), "bbbbbbbbaaa");  // small cascades stay exact
+}
+
 // Reference: the search from the start of the text after every replacement,
 // literally. For checking the resumed search only.
 std::string ReplaceFromStart(std::string s, const std::string& o, const std::string& n) {
