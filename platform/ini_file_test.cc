@@ -47,13 +47,13 @@ TEST(IniFileTest, ReadStringFollowsProfileRules) {
       {"dbe setting", "MAINALIAS", "Rovura2"},        // case of section and key ignored
       {"DBE Setting", "MainUserName", "  quoted  "},  // matching quotes removed, inside kept
       {"DBE Setting", "Half", "\"only one quote"},
-      {"DBE Setting", "Empty", ""},                   // present but empty: not the default
+      {"DBE Setting", "Empty", ""},  // present but empty: not the default
       {"DBE Setting", "Eq", "a=b"},
-      {"DBE Setting", "MainDBType", "ORACLE"},        // from the second block of the section
-      {"DBE Setting", ";MainDBType", "<default>"},    // comment lines are no entries
+      {"DBE Setting", "MainDBType", "ORACLE"},      // from the second block of the section
+      {"DBE Setting", ";MainDBType", "<default>"},  // comment lines are no entries
       {"DBE Setting", "Missing", "<default>"},
       {"Nowhere", "MainAlias", "<default>"},
-      {"", "orphan", "<default>"},                    // lines before the first section
+      {"", "orphan", "<default>"},  // lines before the first section
       {"DBPasswordCtrl", "ServerPort", "2121"},
   };
   for (const Case& c : cases) {
@@ -76,8 +76,7 @@ TEST(IniFileTest, SectionValuesInFileOrder) {
   IniFile ini = IniFile::FromText(kProfile);
   EXPECT_EQ(ini.ReadSectionValues("workdllpath").Lines(),
             (std::vector<std::string>{"K1=E:\\Jobs", "K2=\\Jobs", "NoEquals=", "K3=Jobs"}));
-  EXPECT_EQ(ini.ReadSection("WorkDLLPath").Lines(),
-            (std::vector<std::string>{"K1", "K2", "NoEquals", "K3"}));
+  EXPECT_EQ(ini.ReadSection("WorkDLLPath").Lines(), (std::vector<std::string>{"K1", "K2", "NoEquals", "K3"}));
   EXPECT_TRUE(ini.ReadSectionValues("Absent").Empty());
 }
 

@@ -25,9 +25,7 @@ class RegistryFileTest : public ::testing::Test {
     unsetenv("QRV_REGISTRY");
     std::filesystem::remove_all(dir_);
   }
-  void Write(const std::string& bytes) {
-    std::ofstream(path_, std::ios::binary) << bytes;
-  }
+  void Write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
 
   std::string dir_, path_;
 };
@@ -63,8 +61,8 @@ TEST_F(RegistryFileTest, ReadsStringValuesOfAnExport) {
   // decoded; an unknown escape keeps its backslash; other kinds skipped,
   // continuation lines included.
   std::vector<std::pair<std::string, std::string>> expected = {
-      {"ServerPath", "E:\\Later"},  {"Quoted", "say \"hi\""},  {"", "default text"},
-      {"After", "still read"},      {"Raw", "C:\\Temp"},       {"Extra", "merged"}};
+      {"ServerPath", "E:\\Later"}, {"Quoted", "say \"hi\""}, {"", "default text"},
+      {"After", "still read"},     {"Raw", "C:\\Temp"},      {"Extra", "merged"}};
   EXPECT_EQ(key->Values(), expected);
   EXPECT_EQ(key->ValueOr("Trap", "absent"), "absent");
   EXPECT_EQ(key->ValueOr("Gone", "absent"), "absent");

@@ -65,31 +65,37 @@ TEST_F(AlertLogTest, ReportLayoutPerErrorCategory) {
   };
   std::vector<Case> cases;
   cases.push_back({"no error, blank place", nullptr, " \t", "  ", dashes_ + dashes_ + "\r\n"});
-  cases.push_back({"database error with three entries",
-                   std::make_unique<DBEngineError>(
-                       "first", std::vector<DBEngineError::Entry>{{1, "first"}, {65535, "50% done"}, {3, "c"}}),
-                   "Connect", "check the alias",
-                   dashes_ + " on Connect " + dashes_ + "\r\n讯息信息:\r\n"
-                       "EDBEngineError Error 01: Code: 1, Message: first\r\n"
-                       "EDBEngineError Error 02: Code: 65535, Message: 50% done\r\n"
-                       "EDBEngineError Error 03: Code: 3, Message: c\r\n"
-                       "ErrorMessage Count: 3\r\nProgramer Message: check the alias\r\n"});
+  cases.push_back(
+      {"database error with three entries",
+       std::make_unique<DBEngineError>(
+           "first", std::vector<DBEngineError::Entry>{{1, "first"}, {65535, "50% done"}, {3, "c"}}),
+       "Connect", "check the alias",
+       dashes_ + " on Connect " + dashes_ +
+           "\r\n讯息信息:\r\n"
+           "EDBEngineError Error 01: Code: 1, Message: first\r\n"
+           "EDBEngineError Error 02: Code: 65535, Message: 50% done\r\n"
+           "EDBEngineError Error 03: Code: 3, Message: c\r\n"
+           "ErrorMessage Count: 3\r\nProgramer Message: check the alias\r\n"});
   cases.push_back({"database error without entries", std::make_unique<DBEngineError>("none"), "x", "",
                    dashes_ + " on x " + dashes_ + "\r\n讯息信息:\r\nErrorMessage Count: 0\r\n"});
   cases.push_back({"system error", std::make_unique<OSError>("Access denied %s", 13), "", "",
-                   dashes_ + dashes_ + "\r\n讯息信息:\r\n"
+                   dashes_ + dashes_ +
+                       "\r\n讯息信息:\r\n"
                        "EWin32Error Error 01: Code: 13, Message: Access denied %s\r\n"
                        "ErrorMessage Count: 1\r\n"});
   cases.push_back({"I/O error", std::make_unique<InOutError>("Disk full", 28), "", "",
-                   dashes_ + dashes_ + "\r\n讯息信息:\r\n"
+                   dashes_ + dashes_ +
+                       "\r\n讯息信息:\r\n"
                        "EInOutError Error 01: Code: 28, Message: Disk full\r\n"
                        "ErrorMessage Count: 1\r\n"});
   cases.push_back({"own exception", std::make_unique<LookupError>("No row 7"), "", "",
-                   dashes_ + dashes_ + "\r\n讯息信息:\r\n"
+                   dashes_ + dashes_ +
+                       "\r\n讯息信息:\r\n"
                        "Exception is ELookupError\r\nMessage 01: No row 7\r\n"
                        "ErrorMessage Count: 1\r\n"});
   cases.push_back({"standard exception", std::make_unique<std::out_of_range>("100% %n"), "", " note ",
-                   dashes_ + dashes_ + "\r\n讯息信息:\r\n"
+                   dashes_ + dashes_ +
+                       "\r\n讯息信息:\r\n"
                        "Exception is std::out_of_range\r\nMessage 01: 100% %n\r\n"
                        "ErrorMessage Count: 1\r\nProgramer Message:  note \r\n"});
   for (Case& c : cases) {
@@ -120,9 +126,9 @@ TEST_F(AlertLogTest, LinesOnEitherSideOfMidnightGoToTwoFiles) {
   SetClockForTesting([&] { return ++calls <= 2 ? before : after; });
   InOutError error("Disk full", 28);
   LogException(&error, "Export", "");
-  EXPECT_EQ(LogOf(srv_, "20241231"),
-            "[2024-12-31 23:59:59] " + dashes_ + " on Export " + dashes_ + "\r\n"
-            "[2024-12-31 23:59:59] 讯息信息:\r\n");
+  EXPECT_EQ(LogOf(srv_, "20241231"), "[2024-12-31 23:59:59] " + dashes_ + " on Export " + dashes_ +
+                                         "\r\n"
+                                         "[2024-12-31 23:59:59] 讯息信息:\r\n");
   EXPECT_EQ(LogOf(srv_, "20250101"),
             "[2025-01-01 00:00:00] EInOutError Error 01: Code: 28, Message: Disk full\r\n"
             "[2025-01-01 00:00:00] ErrorMessage Count: 1\r\n");

@@ -18,18 +18,18 @@ TEST(PasswordTest, EncodesByRotatingEachCharacterByItsPosition) {
 TEST(PasswordTest, DecodesWhatWasEncoded) {
   std::string all_bytes;
   for (int c = 1; c < 256; ++c) all_bytes += static_cast<char>(c);
-  for (const std::string& plain : {std::string("abc"), std::string("abcdefghi"), std::string("口令Pw"),
-                                   all_bytes}) {
+  for (const std::string& plain :
+       {std::string("abc"), std::string("abcdefghi"), std::string("口令Pw"), all_bytes}) {
     EXPECT_EQ(DecodePassword(EncodePassword(plain)), plain);
   }
   struct Case {
     std::string stored, plain;
   } cases[] = {
       {"", ""},
-      {"B", ""},                     // one character: no complete pair
-      {"b0986c", "abc"},             // lower-case digits
-      {"B0986C7", "abc"},            // odd length: the last digit is ignored
-      {EncodePassword(""), ""},      // the marker stands for the empty password
+      {"B", ""},                 // one character: no complete pair
+      {"b0986c", "abc"},         // lower-case digits
+      {"B0986C7", "abc"},        // odd length: the last digit is ignored
+      {EncodePassword(""), ""},  // the marker stands for the empty password
   };
   for (const Case& c : cases) EXPECT_EQ(DecodePassword(c.stored), c.plain) << c.stored;
 }
@@ -42,11 +42,10 @@ TEST_F(PasswordLogTest, BadPairGivesTheErrorTextAndOneReport) {
   const std::string dashes(34, '-');
   const std::string stamp = "[2024-01-05 10:30:00] ";
   EXPECT_EQ(ReadFile(srv_ + "/Log/Alert_MOVIXGenerator_20240105.log"),
-            stamp + dashes + " on " + EncodePassword("DecodeSQLSa") + " " + dashes + "\r\n" +
-                stamp + "讯息信息:\r\n" +
-                stamp + "Exception is EConvertError\r\nMessage 01: 'G1' is not a valid integer value\r\n" +
-                stamp + "ErrorMessage Count: 1\r\n" +
-                stamp + "Programer Message: 解析 Sa 时发生错误!\r\n");
+            stamp + dashes + " on " + EncodePassword("DecodeSQLSa") + " " + dashes + "\r\n" + stamp +
+                "讯息信息:\r\n" + stamp +
+                "Exception is EConvertError\r\nMessage 01: 'G1' is not a valid integer value\r\n" + stamp +
+                "ErrorMessage Count: 1\r\n" + stamp + "Programer Message: 解析 Sa 时发生错误!\r\n");
 
   std::filesystem::remove_all(srv_ + "/Log");
   EXPECT_EQ(DecodePassword("1 B0"), kPasswordError);  // a blank is no digit

@@ -120,8 +120,8 @@ void ResolveWorkPaths(StringList& paths, const std::string& base, const char* de
 
 std::string ResolvePath(const std::string& path, const std::string& base) {
   const bool drive = path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':';
-  const bool share = path.size() >= 2 && ((path[0] == '\\' && path[1] == '\\') ||
-                                          (path[0] == '/' && path[1] == '/'));
+  const bool share =
+      path.size() >= 2 && ((path[0] == '\\' && path[1] == '\\') || (path[0] == '/' && path[1] == '/'));
   if (drive || share || (!path.empty() && path[0] == '/')) return ToPlatformPath(path);
   if (!path.empty() && path[0] == '\\') return base + ToPlatformPath(std::string_view(path).substr(1));
   return base + ToPlatformPath(path);

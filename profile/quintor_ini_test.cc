@@ -16,11 +16,11 @@ TEST(ResolvePathTest, DecidesOnTheValueAsWritten) {
     const char* path;
     const char* expected;
   } cases[] = {
-      {"/jobs", "/jobs"},            // absolute: unchanged
-      {"\\Jobs", "/srv/Jobs"},       // one leading backslash: below the base
+      {"/jobs", "/jobs"},       // absolute: unchanged
+      {"\\Jobs", "/srv/Jobs"},  // one leading backslash: below the base
       {"Jobs\\Sub", "/srv/Jobs/Sub"},
       {"", "/srv/"},
-      {"E:\\Jobs", "E:/Jobs"},       // a drive: unchanged but for its separators
+      {"E:\\Jobs", "E:/Jobs"},  // a drive: unchanged but for its separators
       {"\\\\host\\share", "//host/share"},
       {"//host/share", "//host/share"},
   };
@@ -97,9 +97,12 @@ TEST_F(QuintorIniTest, ServerProfileValuesAndAliasServerName) {
                 "\"DRIVER\"=\"ODBC\"\r\n\"SERVER NAME\"=\"dbhost\"\r\n");
   WriteFile(srv_ + "/QuintorS.ini",
             "[ProductVersion]\nVersion=7.1\n"
-            "[DBE Setting]\nMainAlias=Ledger\nMainUserName=erp\nXXXXXX=" + EncodePassword("s3cret") +
+            "[DBE Setting]\nMainAlias=Ledger\nMainUserName=erp\nXXXXXX=" +
+                EncodePassword("s3cret") +
                 "\nMainDBType=oracle\nMainDBName=ACC\n"
-                "TempPassword=" + EncodePassword("") + "\nTempDBType=DBASE\n"
+                "TempPassword=" +
+                EncodePassword("") +
+                "\nTempDBType=DBASE\n"
                 "EctPassword=B0986C\nDataBaseCodeOrder=Chinese_PRC_BIN\n"
                 "[DBPasswordCtrl]\nComputerName=  appsrv  \nServerPort=abc\nClientSocketPort=4000\n"
                 "SupportCallBack=yes\n"
@@ -114,7 +117,7 @@ TEST_F(QuintorIniTest, ServerProfileValuesAndAliasServerName) {
   EXPECT_EQ(Cell(db, 0, 3), "oracle");
   EXPECT_EQ(Cell(db, 0, 4), "ACC");
   EXPECT_EQ(Cell(db, 0, 5), "dbhost");
-  EXPECT_EQ(Cell(db, 1, 2), "");       // the empty-password marker
+  EXPECT_EQ(Cell(db, 1, 2), "");  // the empty-password marker
   EXPECT_EQ(Cell(db, 1, 3), "DBASE");
   EXPECT_EQ(Cell(db, 2, 0), "appsrv");
   EXPECT_EQ(db.At(2, 1).int_value(), 211);  // not a number: the default
@@ -130,7 +133,8 @@ TEST_F(QuintorIniTest, ServerProfileValuesAndAliasServerName) {
 }
 
 TEST_F(QuintorIniTest, UnknownAliasLeavesServerNameEmptyAndBadPasswordIsLogged) {
-  WriteRegistry(PathValues(), "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QRV\\Aliases\\Other]\r\n\"DRIVER\"=\"SQLITE\"\r\n");
+  WriteRegistry(PathValues(),
+                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QRV\\Aliases\\Other]\r\n\"DRIVER\"=\"SQLITE\"\r\n");
   WriteFile(srv_ + "/QuintorS.ini", "[DBE Setting]\nMainAlias=Ledger\nXXXXXX=B0ZZ\n");
   TQuintorIniS s;
   EXPECT_TRUE(s.DBSettings.At(0, 5).IsEmpty());
@@ -141,8 +145,8 @@ TEST_F(QuintorIniTest, UnknownAliasLeavesServerNameEmptyAndBadPasswordIsLogged) 
 
 TEST_F(QuintorIniTest, DatabaseKinds) {
   WriteRegistry(PathValues());
-  std::pair<const char*, int> cases[] = {{"oracle", 1}, {"Db2", 2}, {"MSSQL", 0}, {"SqLite", 3}, {"DB2 ", 2},
-                                         {"ORACLE8", 0}};
+  std::pair<const char*, int> cases[] = {{"oracle", 1}, {"Db2", 2},  {"MSSQL", 0},
+                                         {"SqLite", 3}, {"DB2 ", 2}, {"ORACLE8", 0}};
   for (auto [kind, expected] : cases) {
     WriteFile(srv_ + "/QuintorS.ini", std::string("[DBE Setting]\nMainDBType=") + kind + "\n");
     TQuintorIniS s;
@@ -205,8 +209,10 @@ TEST_F(QuintorIniTest, ConversionModes) {
   };
   for (const Case& c : cases) {
     std::string nls = *c.acp == '\0' ? std::string()
-                                     : std::string("[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control"
-                                                   "\\Nls\\CodePage]\r\n\"ACP\"=\"") + c.acp + "\"\r\n";
+                                     : std::string(
+                                           "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control"
+                                           "\\Nls\\CodePage]\r\n\"ACP\"=\"") +
+                                           c.acp + "\"\r\n";
     WriteRegistry(PathValues(), nls);
     std::string codepages = std::string("[CodePage]\nUICodePage=") + c.ui + "\nDBCodePage=" + c.db + "\n";
     WriteFile(srv_ + "/QuintorS.ini", codepages);
@@ -224,7 +230,7 @@ TEST_F(QuintorIniTest, ConversionModes) {
 
 TEST_F(QuintorIniTest, SupportCallBackFlag) {
   WriteRegistry(PathValues());
-  std::pair<const char*, bool> cases[] = {{"yes", true}, {"1", true}, {"y", true}, {"True", true},
+  std::pair<const char*, bool> cases[] = {{"yes", true}, {"1", true},   {"y", true}, {"True", true},
                                           {"2", false},  {"no", false}, {"", false}};
   for (auto [value, expected] : cases) {
     WriteFile(srv_ + "/QuintorS.ini", std::string("[DBPasswordCtrl]\nSupportCallBack=") + value + "\n");
