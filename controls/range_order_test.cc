@@ -27,7 +27,8 @@ class RangeOrderTest : public ::testing::Test {
     had_old_ = old != nullptr;
     if (had_old_) old_ = old;
     const char* tmp = std::getenv("TMPDIR");
-    path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/range_order_test_" + std::to_string(getpid()) + ".reg";
+    path_ =
+        std::string(tmp && *tmp ? tmp : "/tmp") + "/range_order_test_" + std::to_string(getpid()) + ".reg";
     SetCodePage("");
     setenv("QRV_REGISTRY", path_.c_str(), 1);
   }
@@ -80,9 +81,9 @@ RangeOrderSettings Type(TValueType t, TDateType d = dt_NoneCare) {
 
 TEST_F(RangeOrderTest, StringsCompareBytes) {
   for (TValueType t : {vt_String, vt_Time}) {
-    for (const Case& c : {Case{"20", "3", false}, Case{"b", "a", true}, Case{"B", "a", false},
-                          Case{"abc", "ab", true}, Case{"ab", "abc", false}, Case{"x", "x", false},
-                          Case{"12:30", "09:15", true}}) {
+    for (const Case& c :
+         {Case{"20", "3", false}, Case{"b", "a", true}, Case{"B", "a", false}, Case{"abc", "ab", true},
+          Case{"ab", "abc", false}, Case{"x", "x", false}, Case{"12:30", "09:15", true}}) {
       Check(Type(t), c);
     }
   }
@@ -90,7 +91,7 @@ TEST_F(RangeOrderTest, StringsCompareBytes) {
 
 TEST_F(RangeOrderTest, NumbersAreWholeNumbers) {
   for (const Case& c : {Case{"20", "3", true}, Case{"3", "20", false}, Case{"-5", "-7", true},
-                        Case{"+4", "3", true}, Case{"abc", "5", false},  // unreadable counts as 0
+                        Case{"+4", "3", true}, Case{"abc", "5", false},   // unreadable counts as 0
                         Case{"5", "abc", true}, Case{"1.5", "1", false},  // not a whole number: 0
                         Case{"99999999999", "3", true}, Case{"99999999999999999999", "3", false}}) {
     Check(Type(vt_Number), c);
@@ -100,11 +101,12 @@ TEST_F(RangeOrderTest, NumbersAreWholeNumbers) {
 // Decimal entries compare by value: 1.05 < 1.5 although the digits after the
 // point, read as whole numbers, would say 5 > 5 ... or 5 < 50.
 TEST_F(RangeOrderTest, FloatsCompareAsDecimalNumbers) {
-  for (const Case& c : {Case{"1.5", "1.05", true}, Case{"1.05", "1.5", false}, Case{"10.2", "9.99", true},
-                        Case{"9.99", "10.2", false}, Case{"-1.5", "-1.05", false}, Case{"-1.05", "-1.5", true},
-                        Case{"0.5", ".50", false}, Case{"2", "1.999999999999999999999", true},
-                        Case{"007.10", "7.1", false}, Case{"x", "-0.1", true},  // unreadable counts as 0
-                        Case{"1.2.3", "0.5", false}, Case{"-0", "0", false}, Case{"5.", "4.9", true}}) {
+  for (const Case& c :
+       {Case{"1.5", "1.05", true}, Case{"1.05", "1.5", false}, Case{"10.2", "9.99", true},
+        Case{"9.99", "10.2", false}, Case{"-1.5", "-1.05", false}, Case{"-1.05", "-1.5", true},
+        Case{"0.5", ".50", false}, Case{"2", "1.999999999999999999999", true}, Case{"007.10", "7.1", false},
+        Case{"x", "-0.1", true},  // unreadable counts as 0
+        Case{"1.2.3", "0.5", false}, Case{"-0", "0", false}, Case{"5.", "4.9", true}}) {
     Check(Type(vt_Float), c);
   }
 }
@@ -164,7 +166,7 @@ TEST_F(RangeOrderTest, BlankTextAndDiscardExempt) {
 
 TEST_F(RangeOrderTest, Dates) {
   RangeOrderSettings s = Type(vt_Date, dt_YYYYMMDD);
-  Check(s, {"2004/05", "2004/04/30", true});   // read as 1 May 2004
+  Check(s, {"2004/05", "2004/04/30", true});      // read as 1 May 2004
   Check(s, {"2004/02/30", "2004/01/01", false});  // impossible begin reads as 0
   Check(s, {"2004/01/01", "2004/02/30", true});
   Check(s, {"2004/01/01", "2003/12/31", true});
@@ -203,7 +205,7 @@ TEST(ReadRangeDateTest, Table) {
       {"093/12/31", dt_YYYMMDD, "/", D(2004, 12, 31)},
       {"93/12", dt_YYYMMDD, "/", D(2004, 12, 1)},
       {"2004-05-03", dt_YYYYMMDD, "-", D(2004, 5, 3)},
-      {"2004.05.03", dt_YYYYMMDD, "/", 0},  // no separator
+      {"2004.05.03", dt_YYYYMMDD, "/", 0},     // no separator
       {"2004/05/03/01", dt_YYYYMMDD, "/", 0},  // three separators
       {"2004/13/01", dt_YYYYMMDD, "/", 0},
       {"2003/02/29", dt_YYYYMMDD, "/", 0},

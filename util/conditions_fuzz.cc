@@ -150,7 +150,8 @@ void DriveConditions(FuzzedDataProvider& in) {
   ExpectOnlyVariantErrors([&] { AddListCondition(where, field, value, fragment); });
 
   Variant params = in.ConsumeBool() ? Variant::ArrayOf({Variant("job"), value, Build(in, 1)}) : value;
-  uint16_t index = in.ConsumeBool() ? in.ConsumeIntegralInRange<uint16_t>(0, 3) : in.ConsumeIntegral<uint16_t>();
+  uint16_t index =
+      in.ConsumeBool() ? in.ConsumeIntegralInRange<uint16_t>(0, 3) : in.ConsumeIntegral<uint16_t>();
   int32_t part = in.ConsumeBool() ? in.ConsumeIntegralInRange(-2, 10) : in.ConsumeIntegral<int32_t>();
   int32_t sub_part = in.ConsumeBool() ? in.ConsumeIntegralInRange(-2, 10) : in.ConsumeIntegral<int32_t>();
   ExpectOnlyVariantErrors([&] { GetVarParam(params, index, part, sub_part); });

@@ -64,7 +64,7 @@ TEST(AddWhereConditionTest, RangeFragments) {
       {Range(Variant("b"), Variant::Null()), 2, " (TA003>=b)"},
       {Range(kEmpty, Variant("e")), 1, " (TA003<= 'e' OR TA003 IS NULL )"},
       {Range(Variant::Null(), Variant("e")), 3, " (TA003<=e OR TA003 IS NULL )"},
-      {Arr({Variant(std::string(RangeMark)), Variant("b")}), 1, " (TA003>= 'b')"},  // no end element
+      {Arr({Variant(std::string(RangeMark)), Variant("b")}), 1, " (TA003>= 'b')"},        // no end element
       {Range(Arr({Variant("x")}), Variant("e")), 1, " (TA003<= 'e' OR TA003 IS NULL )"},  // unreadable begin
       // Plain pair and plain value.
       {Arr({Variant(" 1 "), Variant(" 9 ")}), 3, " (TA003 Between 1 and 9) "},
@@ -120,8 +120,8 @@ TEST(AddWhereConditionTest, OtherKindsProduceOnlyLists) {
 }
 
 TEST(AddWhereConditionTest, ListFragments) {
-  Built b = Build(List({Variant("b"), Arr({Variant("e"), Variant("label")}), Variant::Null(), Variant("")}), 1,
-                  "MA001");
+  Built b = Build(List({Variant("b"), Arr({Variant("e"), Variant("label")}), Variant::Null(), Variant("")}),
+                  1, "MA001");
   EXPECT_EQ(b.fragment, "(MA001 IN ('b', 'e'))");
   EXPECT_EQ(b.where, "Where (MA001 IN ('b', 'e'))");
 
@@ -129,8 +129,9 @@ TEST(AddWhereConditionTest, ListFragments) {
   EXPECT_EQ(Build(List({Variant("z"), Variant(" a "), Variant("z"), Variant(7)}), 2, "F").fragment,
             "(F IN ('z', ' a ', 'z', '7'))");
   // Rows whose element 0 cannot be read are skipped.
-  EXPECT_EQ(Build(List({Arr({Variant::Null(), Variant("x")}), Arr({Arr({})}), Variant("k")}), 1, "F").fragment,
-            "(F IN ('k'))");
+  EXPECT_EQ(
+      Build(List({Arr({Variant::Null(), Variant("x")}), Arr({Arr({})}), Variant("k")}), 1, "F").fragment,
+      "(F IN ('k'))");
 }
 
 // A quote inside a chosen list value once ended the SQL literal early; list
@@ -220,8 +221,9 @@ TEST(GetVarParamTest, RangeFormClampsParts) {
 }
 
 TEST(GetVarParamTest, ListFormClampsPartsAndSubParts) {
-  Variant params = Arr({Variant("job"), List({Variant("a"), Arr({Variant("r0"), Variant("r1"), Variant("r2")}),
-                                              Variant::Null()})});
+  Variant params =
+      Arr({Variant("job"),
+           List({Variant("a"), Arr({Variant("r0"), Variant("r1"), Variant("r2")}), Variant::Null()})});
   EXPECT_EQ(GetVarParam(params, 1, 0, -1).AsString(), "a");
   EXPECT_EQ(GetVarParam(params, 1, 2, 9).AsString(), "r2");   // beyond the last column
   EXPECT_EQ(GetVarParam(params, 1, 2, -5).AsString(), "r0");  // below the first

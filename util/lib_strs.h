@@ -68,8 +68,7 @@ Variant IIf(bool cond, const Variant& when_true, const Variant& when_false);
 // replacements keep forming new occurrences (old "ab", new "bba" doubles the
 // text with each "a" before a "b") are finished the same way once a large work
 // budget is spent, so that every call ends.
-std::string ReplaceAll(std::string s, std::string_view old_text, std::string_view new_text,
-                       bool trim_result);
+std::string ReplaceAll(std::string s, std::string_view old_text, std::string_view new_text, bool trim_result);
 
 }  // namespace qrv
 

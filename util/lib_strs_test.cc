@@ -91,9 +91,9 @@ TEST(FormatDateStyleTest, StylesOnOneDate) {
     const char* sep;
     const char* want;
   } cases[] = {
-      {1, "-", "2003-01-31"}, {1, "", "20030131"},   {1, "/.", "2003/01/31"}, {2, "-", "01-31-2003"},
-      {3, ".", "31.01.2003"}, {4, "/", "92/01/31"},  {5, "/", "092/01/31"},  {5, "", "0920131"},
-      {1, "年", "2003年01年31"},
+      {1, "-", "2003-01-31"}, {1, "", "20030131"},    {1, "/.", "2003/01/31"},
+      {2, "-", "01-31-2003"}, {3, ".", "31.01.2003"}, {4, "/", "92/01/31"},
+      {5, "/", "092/01/31"},  {5, "", "0920131"},     {1, "年", "2003年01年31"},
   };
   for (const Case& c : cases) {
     std::string result;
@@ -109,12 +109,8 @@ TEST(FormatDateStyleTest, EraYearsAtTheEdges) {
     const char* want;
   } cases[] = {
       {D(2011, 12, 1), 4, "100/12/01"},  // three digits once the era year reaches 100
-      {D(2011, 12, 1), 5, "100/12/01"},
-      {D(1912, 1, 1), 4, "01/01/01"},
-      {D(1911, 6, 5), 4, "00/06/05"},
-      {D(1911, 6, 5), 5, "000/06/05"},
-      {D(1910, 6, 5), 4, "-01/06/05"},
-      {D(1800, 6, 5), 5, "-111/06/05"},
+      {D(2011, 12, 1), 5, "100/12/01"}, {D(1912, 1, 1), 4, "01/01/01"},  {D(1911, 6, 5), 4, "00/06/05"},
+      {D(1911, 6, 5), 5, "000/06/05"},  {D(1910, 6, 5), 4, "-01/06/05"}, {D(1800, 6, 5), 5, "-111/06/05"},
   };
   for (const Case& c : cases) {
     std::string result;
@@ -197,16 +193,16 @@ TEST(ReplaceAllTest, Table) {
   } cases[] = {
       {"SELECT * FROM $$ACTMA, $$ACTMB", "$$", "DB1..", false, "SELECT * FROM DB1..ACTMA, DB1..ACTMB"},
       {"$$A $$B$$", "$$", "", false, "A B"},
-      {"a$$$", "$$", "$", false, "a$"},   // a replacement that forms a new occurrence
+      {"a$$$", "$$", "$", false, "a$"},  // a replacement that forms a new occurrence
       {"a$$$$$$$", "$$", "$", false, "a$"},
       {"x$$$$y$$$z", "$$", "$", false, "x$y$z"},
       {"axxb", "x", "X", false, "axxb"},  // equal without regard to case
       {"aXb", "X", "x", false, "aXb"},
-      {"abc", "", "z", false, "abc"},     // an empty old text is never found
+      {"abc", "", "z", false, "abc"},  // an empty old text is never found
       {"  abc  ", "b", "X", true, "aXc"},
       {"  abc  ", "b", "b", true, "abc"},  // trimmed even without replacement
       {"  abc  ", "q", "z", false, "  abc  "},
-      {"aab", "ab", "b", false, "b"},      // cascade that begins before the replaced text
+      {"aab", "ab", "b", false, "b"},  // cascade that begins before the replaced text
       {"abab", "ab", "ba", false, "bbaa"},
       {"中$$文", "$$", "¥", false, "中¥文"},
   };
