@@ -79,6 +79,14 @@ std::unique_ptr<SessionImpl> ConnectSqlite(const std::string& alias, const Regis
 std::unique_ptr<SessionImpl> ConnectOdbc(const std::string& alias, const RegistryKey& key,
                                          const StringList& params);
 
+// The ODBC connection string of an alias: its CONNECTION STRING, else
+// "DSN=<dsn>"; then UID, PWD and DATABASE from the session parameters "USER
+// NAME", "PASSWORD" and "DATABASE NAME" where they are not empty. A value
+// holding ';', '{' or '}' is enclosed in braces (a '}' doubled), so that a
+// password cannot add attributes of its own.
+std::string OdbcConnectionString(const std::string& alias, const std::string& connection_string,
+                                 const std::string& dsn, const StringList& params);
+
 // A statement with ":name" markers, parsed: the text with each marker
 // replaced by "?", and the name of each marker in order of appearance.
 // Markers inside '...' and "..." literals (doubled quotes stay inside) and

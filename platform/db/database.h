@@ -101,7 +101,9 @@ class Session {
   std::vector<Query*> queries_;  // not owned; queries register themselves
 };
 
-// The current row's value of one column.
+// The current row's value of one column. At Eof every field is null; field
+// access on a closed query raises DBEngineError. A Field is a cheap handle
+// (query and column number) and must not outlive its Query.
 class Field {
  public:
   bool IsNull() const;

@@ -153,6 +153,25 @@ TEST(ParseSqlParamsTest, MarkersOutsideLiteralsAndComments) {
   }
 }
 
+TEST(OdbcConnectionStringTest, ParametersBecomeAttributes) {
+  StringList params;
+  params.Add("USER NAME=sa");
+  params.Add("PASSWORD=p;w}d");
+  params.Add("DATABASE NAME=");
+  EXPECT_EQ(OdbcConnectionString("A", "", "erp", params), "DSN=erp;UID=sa;PWD={p;w}}d}");
+  params.SetValue("DATABASE NAME", "ERP01");
+  params.SetValue("PASSWORD", "secret");
+  EXPECT_EQ(OdbcConnectionString("A", "DRIVER=x;SERVER=s;", "ignored", params),
+            "DRIVER=x;SERVER=s;UID=sa;PWD=secret;DATABASE=ERP01");
+  EXPECT_EQ(OdbcConnectionString("A", "DSN=x", "", StringList()), "DSN=x");
+  try {
+    OdbcConnectionString("NODSN", "", "", params);
+    FAIL();
+  } catch (const DBEngineError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Alias 'NODSN'"));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Tests that run once through SQLite and once through ODBC.
 
@@ -472,6 +491,17 @@ TEST_P(SessionTest, ErrorsNameAliasAndQuery) {
   } catch (const DBEngineError& e) {
     EXPECT_THAT(e.what(), HasSubstr("Alias '" + alias + "'"));
     EXPECT_THAT(e.what(), HasSubstr("UNIQUE"));
+  }
+
+  if (!IsOdbc()) {
+    Query two(session_, "qryTwo");
+    two.AddSQL("DELETE FROM CMSSY; DELETE FROM T");
+    EXPECT_THROW(two.ExecSQL(), DBEngineError);
+    EXPECT_EQ(RawCount(env_.sys(), "SELECT COUNT(*) FROM CMSSY"), 1);
+    two.ClearSQL();
+    two.AddSQL("SELECT COUNT(*) FROM T; -- trailing comment");
+    two.Open();
+    EXPECT_EQ(two.FieldAt(0).AsInteger(), 5);
   }
 
   Query none(session_, "qryNone");

@@ -348,11 +348,10 @@ class OdbcSession : public SessionImpl {
 
 }  // namespace
 
-std::unique_ptr<SessionImpl> ConnectOdbc(const std::string& alias, const RegistryKey& key,
-                                         const StringList& params) {
-  std::string conn = key.ValueOr("CONNECTION STRING");
+std::string OdbcConnectionString(const std::string& alias, const std::string& connection_string,
+                                 const std::string& dsn, const StringList& params) {
+  std::string conn = connection_string;
   if (conn.empty()) {
-    const std::string dsn = key.ValueOr("DSN");
     if (dsn.empty()) throw DBEngineError(ErrorLabel(alias) + ": the alias has neither DSN nor CONNECTION STRING");
     conn = "DSN=" + ConnValue(dsn);
   }
@@ -364,6 +363,13 @@ std::unique_ptr<SessionImpl> ConnectOdbc(const std::string& alias, const Registr
   add("UID", params.Value("USER NAME"));
   add("PWD", params.Value("PASSWORD"));
   add("DATABASE", params.Value("DATABASE NAME"));
+  return conn;
+}
+
+std::unique_ptr<SessionImpl> ConnectOdbc(const std::string& alias, const RegistryKey& key,
+                                         const StringList& params) {
+  const std::string conn =
+      OdbcConnectionString(alias, key.ValueOr("CONNECTION STRING"), key.ValueOr("DSN"), params);
   auto session = std::make_unique<OdbcSession>(alias);
   session->Open(conn);
   return session;

@@ -152,12 +152,19 @@ class SqliteSession : public SessionImpl {
                                       &stmt, &tail);
     if (rc != SQLITE_OK) RaiseSqlite(label, db_, rc);
     if (!stmt) throw DBEngineError(label + ": no SQL statement");
-    // A second statement in the text would be silently ignored by SQLite.
-    for (const char* p = tail; p && *p; ++p) {
-      if (static_cast<unsigned char>(*p) > ' ' && *p != ';') {
+    // A second statement in the text would be silently ignored by SQLite;
+    // what follows may only be blanks, semicolons and comments.
+    while (tail && *tail) {
+      sqlite3_stmt* next = nullptr;
+      const char* rest = nullptr;
+      const int rc2 = sqlite3_prepare_v2(db_, tail, -1, &next, &rest);
+      sqlite3_finalize(next);
+      if (rc2 != SQLITE_OK || next) {
         sqlite3_finalize(stmt);
         throw DBEngineError(label + ": more than one statement in the text");
       }
+      if (rest == tail) break;
+      tail = rest;
     }
     return std::make_unique<SqliteCursor>(db_, stmt, label);
   }
