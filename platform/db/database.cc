@@ -207,7 +207,8 @@ void Session::CloseDatasets() {
 }
 
 int Session::ActiveDatasetCount() const {
-  return static_cast<int>(std::count_if(queries_.begin(), queries_.end(), [](Query* q) { return q->Active(); }));
+  return static_cast<int>(
+      std::count_if(queries_.begin(), queries_.end(), [](Query* q) { return q->Active(); }));
 }
 
 void Session::StartTransaction() {
@@ -664,8 +665,8 @@ int64_t Field::AsInteger() const {
       int64_t v = 0;
       auto res = std::from_chars(t.data(), t.data() + t.size(), v);
       if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size())
-        query_->Fail("field '" + query_->FieldName(index_) + "' value '" + std::string(query_->CellText(index_)) +
-                     "' is not a whole number");
+        query_->Fail("field '" + query_->FieldName(index_) + "' value '" +
+                     std::string(query_->CellText(index_)) + "' is not a whole number");
       return v;
     }
   }
@@ -685,8 +686,8 @@ double Field::AsFloat() const {
       double v = 0;
       auto res = std::from_chars(t.data(), t.data() + t.size(), v);
       if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size())
-        query_->Fail("field '" + query_->FieldName(index_) + "' value '" + std::string(query_->CellText(index_)) +
-                     "' is not a number");
+        query_->Fail("field '" + query_->FieldName(index_) + "' value '" +
+                     std::string(query_->CellText(index_)) + "' is not a number");
       return v;
     }
   }
@@ -703,8 +704,8 @@ DateTime Field::AsDateTime() const {
     default: {
       DateTime d = 0;
       if (!ParseDateText(query_->CellText(index_), d))
-        query_->Fail("field '" + query_->FieldName(index_) + "' value '" + std::string(query_->CellText(index_)) +
-                     "' is not a date");
+        query_->Fail("field '" + query_->FieldName(index_) + "' value '" +
+                     std::string(query_->CellText(index_)) + "' is not a date");
       return d;
     }
   }

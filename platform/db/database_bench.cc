@@ -4,10 +4,9 @@
 // REAL columns go through the general number format on both sides, so the
 // difference is the layer's own cost. The database is built once per process
 // in a temporary directory (about 15 s) and removed at exit.
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
-
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -30,7 +29,8 @@ constexpr int kLinesPerVoucher = 10;  // 1,000,000 lines
 // that the per-row cost of reading stands out.
 std::string VoucherSql(int64_t ordered) {
   std::string sql =
-      "SELECT MQ003,TB005,TB004,TB007,TA001,TA002,TA007,TA004,TA003,TA008,TA017,TB010,TB019,TB015,TB006,TB013,"
+      "SELECT "
+      "MQ003,TB005,TB004,TB007,TA001,TA002,TA007,TA004,TA003,TA008,TA017,TB010,TB019,TB015,TB006,TB013,"
       "TB014 FROM ACTTA ACTTA LEFT JOIN ACTTB ACTTB ON TA001=TB001 AND TA002=TB002 LEFT JOIN CMSMQ CMSMQ ON "
       "TA001=MQ001 WHERE TA010='Y' AND TA011='Y' ";
   if (ordered) sql += "ORDER BY MQ003,TA003,TB001,TB002,TB003 ";
@@ -104,17 +104,20 @@ class VoucherDb {
     Check(sqlite3_exec(db, SchemaText().c_str(), nullptr, nullptr, nullptr), db, "schema");
     Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
     sqlite3_stmt *mq, *ta, *tb;
-    Check(sqlite3_prepare_v2(db, "INSERT INTO CMSMQ (MQ001, MQ002, MQ003) VALUES (?, ?, ?)", -1, &mq, nullptr), db,
-          "prepare");
-    Check(sqlite3_prepare_v2(db,
-                             "INSERT INTO ACTTA (TA001, TA002, TA003, TA004, TA007, TA008, TA010, TA011, TA017) "
-                             "VALUES (?, ?, ?, ?, ?, ?, 'Y', 'Y', ?)",
-                             -1, &ta, nullptr),
+    Check(
+        sqlite3_prepare_v2(db, "INSERT INTO CMSMQ (MQ001, MQ002, MQ003) VALUES (?, ?, ?)", -1, &mq, nullptr),
+        db, "prepare");
+    Check(sqlite3_prepare_v2(
+              db,
+              "INSERT INTO ACTTA (TA001, TA002, TA003, TA004, TA007, TA008, TA010, TA011, TA017) "
+              "VALUES (?, ?, ?, ?, ?, ?, 'Y', 'Y', ?)",
+              -1, &ta, nullptr),
           db, "prepare");
-    Check(sqlite3_prepare_v2(db,
-                             "INSERT INTO ACTTB (TB001, TB002, TB003, TB004, TB005, TB006, TB007, TB010, TB013, "
-                             "TB014, TB015, TB019) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                             -1, &tb, nullptr),
+    Check(sqlite3_prepare_v2(
+              db,
+              "INSERT INTO ACTTB (TB001, TB002, TB003, TB004, TB005, TB006, TB007, TB010, TB013, "
+              "TB014, TB015, TB019) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+              -1, &tb, nullptr),
           db, "prepare");
     const char* classes[] = {"91", "92", "93"};
     char buf[64], buf2[64];
@@ -202,7 +205,8 @@ void BM_VoucherJoinRawSqlite(benchmark::State& state) {
           qrv::AppendFloat(line, sqlite3_column_double(st, i));
         } else {
           const unsigned char* t = sqlite3_column_text(st, i);
-          if (t) line.append(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(st, i)));
+          if (t)
+            line.append(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(st, i)));
         }
         line += '\t';
       }

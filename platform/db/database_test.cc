@@ -1,6 +1,8 @@
 #include "platform/db/database.h"
 
 #include <glob.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -9,9 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "platform/db/backend.h"
 #include "platform/float_format.h"
@@ -107,10 +106,12 @@ class DbEnv {
 
   void WriteRegistry(const std::string& extra = "") {
     std::string reg = "Windows Registry Editor Version 5.00\r\n\r\n";
-    reg += "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\ERP]\r\n\"DRIVER\"=\"SQLITE\"\r\n\"PATH\"=\"" + sys_ +
-           "\"\r\n\"BUSY TIMEOUT\"=\"200\"\r\n\r\n";
-    reg += "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\ERPODBC]\r\n\"DRIVER\"=\"ODBC\"\r\n"
-           "\"CONNECTION STRING\"=\"DRIVER=" + odbc_driver_ + ";Database=" + sys_ + ";Timeout=200\"\r\n\r\n";
+    reg += "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\ERP]\r\n\"DRIVER\"=\"SQLITE\"\r\n\"PATH\"=\"" +
+           sys_ + "\"\r\n\"BUSY TIMEOUT\"=\"200\"\r\n\r\n";
+    reg +=
+        "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\ERPODBC]\r\n\"DRIVER\"=\"ODBC\"\r\n"
+        "\"CONNECTION STRING\"=\"DRIVER=" +
+        odbc_driver_ + ";Database=" + sys_ + ";Timeout=200\"\r\n\r\n";
     reg += extra;
     const std::string path = dir_ + "/registry.reg";
     WriteFileAtomically(path, reg);
@@ -539,9 +540,10 @@ TEST_F(SqliteSessionTest, UnknownAliasAndBadFiles) {
   const std::string missing = env_.dir() + "/missing.db";
   const std::string corrupt = env_.dir() + "/corrupt.db";
   WriteFileAtomically(corrupt, std::string(4096, 'x'));
-  env_.WriteRegistry("[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\GONE]\r\n\"PATH\"=\"" + missing +
-                     "\"\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\BAD]\r\n\"PATH\"=\"" + corrupt +
-                     "\"\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\ODD]\r\n\"DRIVER\"=\"ORACLE\"\r\n");
+  env_.WriteRegistry(
+      "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\GONE]\r\n\"PATH\"=\"" + missing +
+      "\"\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\BAD]\r\n\"PATH\"=\"" + corrupt +
+      "\"\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\ODD]\r\n\"DRIVER\"=\"ORACLE\"\r\n");
   s.SetAliasName("GONE");
   err = ConnectError(s);
   EXPECT_THAT(err, HasSubstr("Alias 'GONE'"));
@@ -588,8 +590,8 @@ TEST_F(SqliteSessionTest, LockedDatabaseFailsAfterTheBusyTimeout) {
   s.Connect();
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(env_.sys().c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO CMSSY VALUES ('L', 'L', 'L');", nullptr, nullptr,
-                         nullptr),
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO CMSSY VALUES ('L', 'L', 'L');", nullptr,
+                         nullptr, nullptr),
             SQLITE_OK);
   Query q(s, "qryWrite");
   q.AddSQL("INSERT INTO CMSSY VALUES ('M', 'M', 'M')");

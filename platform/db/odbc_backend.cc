@@ -32,7 +32,8 @@ std::vector<DBEngineError::Entry> Diagnostics(SQLSMALLINT type, SQLHANDLE handle
   return entries;
 }
 
-[[noreturn]] void RaiseOdbc(const std::string& label, SQLSMALLINT type, SQLHANDLE handle, const std::string& context) {
+[[noreturn]] void RaiseOdbc(const std::string& label, SQLSMALLINT type, SQLHANDLE handle,
+                            const std::string& context) {
   std::vector<DBEngineError::Entry> entries = Diagnostics(type, handle);
   std::string text = label + ": " + context;
   if (!entries.empty()) text += ": " + entries.front().message;
@@ -89,7 +90,8 @@ class OdbcCursor : public CursorImpl {
     SQLSMALLINT expected = 0;
     if (!SQL_SUCCEEDED(SQLNumParams(stmt_, &expected))) expected = static_cast<SQLSMALLINT>(params_.size());
     if (params_.size() < static_cast<size_t>(expected)) params_.resize(static_cast<size_t>(expected));
-    for (size_t i = 0; i < static_cast<size_t>(expected); ++i) BindOne(static_cast<SQLUSMALLINT>(i + 1), params_[i]);
+    for (size_t i = 0; i < static_cast<size_t>(expected); ++i)
+      BindOne(static_cast<SQLUSMALLINT>(i + 1), params_[i]);
     SQLRETURN rc = SQLExecute(stmt_);
     if (rc == SQL_NO_DATA) {
       rows_affected_ = 0;
@@ -148,8 +150,8 @@ class OdbcCursor : public CursorImpl {
       SQLCHAR name[256] = {0};
       SQLSMALLINT name_len = 0, type = 0, digits = 0, nullable = 0;
       SQLULEN size = 0;
-      Check(SQLDescribeCol(stmt_, static_cast<SQLUSMALLINT>(i + 1), name, sizeof name, &name_len, &type, &size,
-                           &digits, &nullable),
+      Check(SQLDescribeCol(stmt_, static_cast<SQLUSMALLINT>(i + 1), name, sizeof name, &name_len, &type,
+                           &size, &digits, &nullable),
             "describing a column");
       Column& c = columns_[static_cast<size_t>(i)];
       c.name = reinterpret_cast<char*>(name);
@@ -203,7 +205,8 @@ class OdbcCursor : public CursorImpl {
         break;
       default:
         p.indicator = SQL_NULL_DATA;
-        rc = SQLBindParameter(stmt_, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, &p.indicator);
+        rc = SQLBindParameter(stmt_, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0,
+                              &p.indicator);
         break;
     }
     Check(rc, "binding a parameter");
@@ -317,8 +320,8 @@ class OdbcSession : public SessionImpl {
   }
 
   void StartTransaction() override {
-    SQLRETURN rc = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
-                                     SQL_IS_UINTEGER);
+    SQLRETURN rc = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
+                                     reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
     if (!SQL_SUCCEEDED(rc)) RaiseOdbc(ErrorLabel(alias_), SQL_HANDLE_DBC, dbc_, "start transaction");
     in_transaction_ = true;
   }
@@ -352,7 +355,8 @@ std::string OdbcConnectionString(const std::string& alias, const std::string& co
                                  const std::string& dsn, const StringList& params) {
   std::string conn = connection_string;
   if (conn.empty()) {
-    if (dsn.empty()) throw DBEngineError(ErrorLabel(alias) + ": the alias has neither DSN nor CONNECTION STRING");
+    if (dsn.empty())
+      throw DBEngineError(ErrorLabel(alias) + ": the alias has neither DSN nor CONNECTION STRING");
     conn = "DSN=" + ConnValue(dsn);
   }
   auto add = [&conn](const char* name, const std::string& value) {

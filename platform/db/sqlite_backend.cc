@@ -14,7 +14,8 @@ namespace {
 
 constexpr int kDefaultBusyTimeoutMs = 5000;
 
-[[noreturn]] void RaiseSqlite(const std::string& label, sqlite3* db, int rc, const std::string& context = "") {
+[[noreturn]] void RaiseSqlite(const std::string& label, sqlite3* db, int rc,
+                              const std::string& context = "") {
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   const int code = db ? sqlite3_extended_errcode(db) : rc;
   std::string text = label + ": " + (context.empty() ? "" : context + ": ") + msg;
@@ -95,7 +96,7 @@ class SqliteCursor : public CursorImpl {
   std::string_view Text(int index) override {
     // For a blob, text conversion would be wrong: take its bytes as they are.
     const void* p = sqlite3_column_type(stmt_, index) == SQLITE_BLOB ? sqlite3_column_blob(stmt_, index)
-                                                                      : sqlite3_column_text(stmt_, index);
+                                                                     : sqlite3_column_text(stmt_, index);
     const int n = sqlite3_column_bytes(stmt_, index);
     return p ? std::string_view(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string_view();
   }
@@ -136,8 +137,8 @@ class SqliteSession : public SessionImpl {
     if (rc != SQLITE_OK) RaiseSqlite(label, db_, rc, "cannot open database file '" + path_ + "'");
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, busy_timeout_ms);
-    sqlite3_create_function_v2(db_, "LEN", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, LenFunction, nullptr,
-                               nullptr, nullptr);
+    sqlite3_create_function_v2(db_, "LEN", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, LenFunction,
+                               nullptr, nullptr, nullptr);
     // SQLite reads the file lazily; read its schema now so that a file that
     // is no database (or is locked) fails here, naming the file.
     Run("SELECT count(*) FROM sqlite_master", "cannot read database file '" + path_ + "'");
@@ -148,8 +149,8 @@ class SqliteSession : public SessionImpl {
   std::unique_ptr<CursorImpl> Prepare(const std::string& sql, const std::string& label) override {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                                      &stmt, &tail);
+    const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     if (rc != SQLITE_OK) RaiseSqlite(label, db_, rc);
     if (!stmt) throw DBEngineError(label + ": no SQL statement");
     // A second statement in the text would be silently ignored by SQLite;
@@ -216,7 +217,8 @@ class SqliteSession : public SessionImpl {
       std::string msg = sqlite3_errmsg(db_);
       const int code = sqlite3_extended_errcode(db_);
       sqlite3_finalize(stmt);
-      throw DBEngineError(ErrorLabel(alias_) + ": " + context + ": " + msg, {{static_cast<uint16_t>(code), msg}});
+      throw DBEngineError(ErrorLabel(alias_) + ": " + context + ": " + msg,
+                          {{static_cast<uint16_t>(code), msg}});
     }
     sqlite3_finalize(stmt);
   }
