@@ -50,6 +50,12 @@ void AppendNormalizedLines(std::string& out, std::string_view text) {
   }
 }
 
+void AppendListLine(std::string& out, std::string_view line) {
+  AppendNormalizedLines(out, line);
+  // A line that is empty or ends in a break contributes one more (empty) line.
+  if (line.empty() || line.back() == '\r' || line.back() == '\n') out += "\r\n";
+}
+
 int StringList::IndexOfName(std::string_view name) const {
   for (size_t i = 0; i < lines_.size(); ++i) {
     std::string_view l = lines_[i];

@@ -51,6 +51,11 @@ class StringList {
 // Appends to out; one pass, no intermediate list.
 void AppendNormalizedLines(std::string& out, std::string_view text);
 
+// Appends what the line `line` of a list becomes when the list's text is
+// split again into lines and joined: the same as
+// AppendNormalizedLines(out, line + "\r\n"). One pass.
+void AppendListLine(std::string& out, std::string_view line);
+
 // ASCII case-insensitive equality.
 bool SameText(std::string_view a, std::string_view b);
 

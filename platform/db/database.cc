@@ -314,6 +314,7 @@ void Query::Fail(const std::string& what) const {
 void Query::StatementChanged() {
   Close();
   cursor_.reset();
+  prepare_requested_ = false;
   parsed_ = false;
   param_names_.clear();
   param_values_.clear();
@@ -356,20 +357,33 @@ std::string Query::ParamName(int index) const {
   return param_names_[static_cast<size_t>(index)];
 }
 
+// Preparing only marks the statement: the server sees it when it first runs.
+// A statement may be prepared before its table prefix is filled in (the
+// framework assigns, prepares, then rewrites "$$"), and the rewrite drops the
+// mark again, so compiling it here would only fail on the unfinished text.
 void Query::Prepare() {
+  LiveSession();
+  ParseIfNeeded();
+  if (TrimBlanks(backend_sql_).empty()) Fail("no SQL statement");
+  prepare_requested_ = true;
+}
+
+void Query::PrepareCursor() {
   Session& s = LiveSession();
   if (cursor_) return;
   ParseIfNeeded();
   if (TrimBlanks(backend_sql_).empty()) Fail("no SQL statement");
   cursor_ = s.Impl("prepare").Prepare(backend_sql_, ErrorLabel(s.alias_, name_));
+  prepare_requested_ = true;
 }
 
 void Query::Unprepare() {
   Close();
   cursor_.reset();
+  prepare_requested_ = false;
 }
 
-bool Query::Prepared() const { return cursor_ != nullptr; }
+bool Query::Prepared() const { return cursor_ != nullptr || prepare_requested_; }
 
 int Query::ParamCount() const {
   ParseIfNeeded();
@@ -452,7 +466,7 @@ void Query::Execute() {
 void Query::Open() {
   LiveSession();
   Close();
-  Prepare();
+  PrepareCursor();
   if (cursor_->ColumnCount() == 0) Fail("the statement returns no rows (run it with ExecSQL)");
   Execute();
 }
@@ -535,7 +549,7 @@ int Query::RecordCount() const {
 int64_t Query::ExecSQL() {
   LiveSession();
   Close();
-  Prepare();
+  PrepareCursor();
   Execute();
   int64_t changed = 0;
   try {

@@ -204,6 +204,7 @@ class Query {
   struct RowBuffer;
 
   void StatementChanged();
+  void PrepareCursor();
   void ParseIfNeeded() const;
   Session& LiveSession() const;
   [[noreturn]] void Fail(const std::string& what) const;
@@ -220,6 +221,7 @@ class Query {
   std::string name_;
   StringList sql_;
   std::unique_ptr<CursorImpl> cursor_;
+  bool prepare_requested_ = false;
 
   bool session_alive_ = true;
   // Parsed statement text, filled on first need after each change.

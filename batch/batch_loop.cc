@@ -1,0 +1,84 @@
+// The batch phase: a loop over the rows of qryMain with one transaction per
+// row, or one call of DoBatch.
+#include <exception>
+
+#include "batch/batch_module.h"
+#include "batch/ui/status_form.h"
+#include "util/lib_strs.h"
+
+namespace qrv {
+
+void TdmBatch::BatchLoop() {
+  if (qryMain->SQLLineCount() == 0) {
+    std::string text;
+    LookupMessage("B", "100016", text, "未指定SQL命令");
+    AddMessage(text);
+    LookupMessage("B", "100016", text, "未指定SQL命令");
+    WriteLog(text);
+    return;
+  }
+  std::exception_ptr failure;
+  try {
+    qryMain->Open();
+    qryMain->FetchAll();
+    qryMain->First();
+    BeforeAllBatch();
+    if (qryMain->Eof()) {
+      std::string text;
+      LookupMessage("B", "100017", text, "无符合的信息!!");
+      AddMessage(text);
+      LookupMessage("B", "100017", text, "无符合的信息!!");
+      WriteLog(text);
+    } else {
+      frmStatus->Start("B", QueueID, 0, qryMain->RecordCount());
+      while (!qryMain->Eof()) {
+        frmStatus->Step();
+        if (IsKeyEmpty(*qryMain, KeyFields)) {
+          qryMain->Next();
+          continue;
+        }
+        try {
+          if (BeforeOneBatch()) {
+            RunOneBatch();
+            AfterOneBatch();
+          }
+        } catch (const std::exception&) {
+          WriteLog("BeforeOneBatch or AfterOneBatch Error!!");
+        }
+        if (AdvanceRow) qryMain->Next();
+      }
+      AfterAllBatch();
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  qryMain->Close();
+  dbBatch.Disconnect();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TdmBatch::RunNoLoop() {
+  std::exception_ptr failure;
+  try {
+    BeforeAllBatch();
+    DoBatch();
+    AfterAllBatch();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  dbBatch.Disconnect();
+  if (failure) std::rethrow_exception(failure);
+}
+
+bool TdmBatch::IsKeyEmpty(db::Query& query, const std::string& key_fields) {
+  if (key_fields.empty()) return false;
+  std::string rest = key_fields;
+  while (!rest.empty()) {
+    std::string name = TakeToken(rest, ",");
+    db::Field field = query.FieldByName(Trim(name));
+    if (field.IsNull() || Trim(field.AsString()).empty()) return true;
+  }
+  return false;
+}
+
+}  // namespace qrv

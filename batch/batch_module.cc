@@ -1,0 +1,206 @@
+// The run template, parameter intake, messages and the default checks.
+#include "batch/batch_module.h"
+
+#include <exception>
+
+#include "batch/ui/progress_sink.h"
+#include "batch/ui/status_form.h"
+#include "platform/datetime.h"
+#include "plugin/svr_controller.h"
+#include "util/lib_strs.h"
+
+namespace qrv {
+
+TdmBatch::TdmBatch() {
+  qryMain = &AddQuery("qryMain");
+  qryOther = &AddQuery("qryOther");
+  qryTemp = &AddQuery("qryTemp");
+  qryMsg = &AddQuery("qryMsg");
+  qryGetDay = &AddQuery("qryGetDay");
+  qryGetDay->AddSQL("Select TODAY=getdate()");
+  WorkDLLPaths = std::make_unique<StringList>();
+}
+
+TdmBatch::~TdmBatch() {
+  // The destruction handler: system information and work directories, then
+  // the service holders in every case; queries before their session.
+  SysInfo.reset();
+  WorkDLLPaths.reset();
+  TallyServer.Clear();
+  CheckerServer.Clear();
+  TxnServer.Clear();
+  frmStatus.reset();
+  queries_.clear();
+}
+
+db::Query& TdmBatch::AddQuery(const std::string& name) {
+  queries_.push_back(std::make_unique<db::Query>(dbBatch, name));
+  return *queries_.back();
+}
+
+void TdmBatch::SetBatchID(const std::string& text) { BatchID = Trim(text); }
+void TdmBatch::SetQueueID(const std::string& text) { QueueID = Trim(text); }
+
+void TdmBatch::SetCompanyID(const std::string& text) {
+  CompanyID = text;
+  WorkDLLPaths = std::make_unique<StringList>();
+  ConnectDatabase();
+}
+
+void TdmBatch::AddMessage(const std::string& text) {
+  std::string t = Trim(text);
+  if (t.empty()) {
+    ResultText.clear();
+    MessageText.clear();
+    return;
+  }
+  ResultText += "E;-1; ";
+  if (MessageText.find(t) == std::string::npos) {
+    MessageText += t;
+    MessageText += "; ";
+  }
+}
+
+void TdmBatch::Run(const Variant& params) {
+  // 1. Reset.
+  MsgLanguage = "CHT";
+  StampStatements = true;
+  CountCommits = false;
+  CommitCount = 0;
+  RollbackCount = 0;
+  AddMessage("");
+  LoopMode = true;
+  KeyFields.clear();
+  RunDate = FormatYYYYMMDD(Now());
+  LogDir.clear();
+  // A buffer left by a run that ended in an exception must not leak into
+  // this run's log.
+  LogLines.reset();
+
+  // 2. Parameters.
+  SetQueueID(params.At(0).AsString());
+  SetCompanyID(params.At(1).AsString());
+  UserID = params.At(2).AsString();
+  JobParams = params.At(3);
+  DataBaseName = params.At(4).AsString();
+  LogSuffix = params.At(5).AsString();
+
+  // 3. Stamp overrides and the user's group.
+  StampCompany.clear();
+  StampUser.clear();
+  StampGroup.clear();
+  UserGroup = GetUserGroup();
+
+  // 4.
+  RollbackRequested = false;
+  AdvanceRow = true;
+  CaseKey.clear();
+  CaseProgID.clear();
+  SQLVersion.clear();
+
+  // 5. The run template; its exceptions end the run here.
+  InitBatch();
+  StartServices();
+  bool gate_open = false;
+  if (CheckParams() && CheckJobParams()) {
+    StartCaseService();
+    OpenLog();
+    PrepareBatch();
+    ApplyTablePrefix("All");
+    gate_open = true;
+  }
+
+  // 6. The progress window.
+  std::unique_ptr<ProgressSink> sink;
+  if (progress_sink_factory) sink = progress_sink_factory();
+  frmStatus = std::make_unique<TfrmStatus>(std::move(sink));
+
+  // 7. The batch phase. With the gate closed the job was never prepared, so
+  // there is nothing sound to loop over: the phase is skipped and only the
+  // session is closed.
+  std::exception_ptr failure;
+  try {
+    if (!gate_open) {
+      dbBatch.Disconnect();
+    } else if (LoopMode) {
+      BatchLoop();
+    } else {
+      RunNoLoop();
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+
+  // 8. Closing, in every case.
+  frmStatus.reset();
+  AddMessage("Commits: " + std::to_string(CommitCount) + " Records, RollBacks: " + std::to_string(RollbackCount) +
+             " Records");
+  WriteLog(std::string(69, '='));
+  WriteLog(MessageText);
+  if (!SaveLog()) AddMessage("Write To LogFile Error!!");
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TdmBatch::InitBatch() {
+  try {
+    int h = JobParams.HighBound(1);
+    std::string reserved = Trim(JobParams.At(h).AsString());
+    (void)reserved;  // reserved for the framework; read so that a bad element turns the log off
+    LogEnabled = Trim(JobParams.At(h - 1).AsString()) != "N";
+  } catch (const std::exception&) {
+    LogEnabled = false;
+  }
+  ServiceFlags = 0;
+}
+
+bool TdmBatch::CheckParams() {
+  struct Required {
+    const std::string& value;
+    const char* message;
+  };
+  const Required required[] = {
+      {UserID, "No UserID !!"},       {DataBaseName, "No DataBaseName !!"}, {CompanyID, "No CompanyID !!"},
+      {BatchID, "No BatchID !!"},     {QueueID, "No QueueID !!"},
+  };
+  for (const Required& r : required) {
+    if (r.value.empty()) {
+      AddMessage(r.message);
+      WriteLog(r.message);
+    }
+  }
+  const char* version_query = dialect().version_query;
+  if (*version_query != '\0') {
+    try {
+      qryMain->Close();
+      qryMain->ClearSQL();
+      qryMain->AddSQL(version_query);
+      qryMain->Open();
+      qryMain->First();
+      if (!qryMain->Eof()) {
+        SQLVersion = qryMain->FieldByName("SQLVERSION").AsString();
+        if (SQLVersion.find(" 6.50") != std::string::npos) {
+          SQLVersion = "6.5";
+        } else if (SQLVersion.find(" 7.00") != std::string::npos) {
+          SQLVersion = "7.0";
+        } else {
+          SQLVersion = "8.0";
+        }
+      }
+    } catch (const std::exception&) {
+      AddMessage("Can not find @@version !!");
+      WriteLog("Can not find @@version  !!");
+    }
+  }
+  return MessageText.empty();
+}
+
+bool TdmBatch::BeforeOneBatch() {
+  CountCommits = true;
+  AdvanceRow = true;
+  return true;
+}
+
+TBTSvr::TBTSvr(void* lib_handle, TDLLBaseSvrController* controller)
+    : LibHandle(lib_handle), Controller(controller) {}
+
+}  // namespace qrv

@@ -1,0 +1,25 @@
+#include "batch/dialect.h"
+
+namespace qrv {
+
+namespace {
+
+// DB2 takes the prefix and stamp forms of Oracle; it has no version query and
+// no server-time query of its own here. SQLite addresses company databases as
+// attached schemas ("X.TABLE") and keeps its FLAG an integer explicitly.
+const Dialect kDialects[] = {
+    {kMSSQL, "MSSQL", "..", " FLAG=(convert(int,", ".FLAG))%999+1,", " select SQLVERSION=@@version ",
+     "Select TODAY=getdate()", false},
+    {kOracle, "ORACLE", ".", " FLAG=MOD(", ".FLAG+1,1000), ", "", "", false},
+    {kDB2, "DB2", ".", " FLAG=MOD(", ".FLAG+1,1000), ", "", "", false},
+    {kSQLite, "SQLITE", ".", " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "", true},
+};
+
+}  // namespace
+
+const Dialect& DialectFor(int kind) {
+  if (kind < 0 || kind > 3) return kDialects[0];
+  return kDialects[kind];
+}
+
+}  // namespace qrv

@@ -1,0 +1,143 @@
+// Back-end service objects of the application server and sibling plug-ins.
+#include <dirent.h>
+#include <dlfcn.h>
+
+#include <exception>
+
+#include "batch/batch_module.h"
+#include "platform/os.h"
+#include "plugin/svr_controller.h"
+#include "util/lib_strs.h"
+
+namespace qrv {
+
+void TdmBatch::StartServices() {
+  if (ServiceFlags & (kServiceTally | kServiceTally2)) {
+    try {
+      if (TallyServer.Empty()) TallyServer = CreateOleObject("TallyS.Class1");
+      SysInfo = std::make_unique<StringList>();
+      if (!TallyServer.Empty()) {
+        Variant info = TallyServer.Call("GetSysInfo", {Variant(CompanyID)});
+        if (!info.IsEmpty()) {
+          for (int i = info.LowBound(2); i <= info.HighBound(2); ++i) {
+            SysInfo->SetValue(info.At(0, i).AsString(), info.At(1, i).AsString());
+          }
+        }
+      }
+    } catch (const std::exception&) {
+      TallyServer.Clear();
+      AddMessage("无法启动后端柜台(Tally)");
+    }
+  }
+  if (ServiceFlags & kServiceTxn) {
+    try {
+      if (TxnServer.Empty()) TxnServer = CreateOleObject("TxnHub.TxnManager");
+    } catch (const std::exception&) {
+      TxnServer.Clear();
+      AddMessage("无法启动后端审核员(TxnHub)");
+    }
+  }
+  if (ServiceFlags & kServiceChecker) {
+    try {
+      if (CheckerServer.Empty()) CheckerServer = CreateOleObject("CheckerS.Class1");
+    } catch (const std::exception&) {
+      CheckerServer.Clear();
+      AddMessage("无法启动后端检查员(Checker)");
+    }
+  }
+}
+
+void TdmBatch::StartCaseService() {
+  if (!CaseKey.empty()) {
+    struct CloseMain {
+      db::Query* q;
+      ~CloseMain() {
+        q->Close();
+        q->ClearSQL();
+      }
+    } closer{qryMain};
+    // The case key is bound, never pasted into the statement.
+    SetSQL(*qryMain, " SELECT * FROM QRVMC WHERE MC005=:MC005");
+    ApplyTablePrefix("qryMain");
+    qryMain->SetParam(0, Variant(CaseKey));
+    qryMain->Open();
+    if (!qryMain->Eof()) {
+      CaseProgID = qryMain->FieldByName("MC003").AsString();
+      CaseKey = qryMain->FieldByName("MC004").AsString();
+    }
+  }
+  if (!Trim(CaseProgID).empty()) {
+    TxnServer.Clear();
+    try {
+      TxnServer = CreateOleObject(CaseProgID);
+    } catch (const std::exception&) {
+      TxnServer.Clear();
+      AddMessage("无法启动个案后端审核员(" + CaseProgID + ")");
+    }
+  }
+}
+
+std::string TdmBatch::GetSysValue(const std::string& name) const {
+  if (TallyServer.Empty() || !SysInfo) return std::string();
+  return SysInfo->Value(name);
+}
+
+namespace {
+
+// The sibling plug-in file in dir: the exact name first, then a name that
+// differs only in letter case.
+std::string FindModuleFile(const std::string& dir, const std::string& file) {
+  std::string exact = dir + file;
+  if (FileExists(exact)) return exact;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return std::string();
+  std::string found;
+  while (struct dirent* e = readdir(d)) {
+    if (SameText(e->d_name, file) && FileExists(dir + e->d_name)) {
+      found = dir + e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+}  // namespace
+
+bool TdmBatch::LoadServerModule(const std::string& name, std::unique_ptr<TBTSvr>& server) {
+  // A module name is a code, never a path.
+  if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return false;
+  std::string path;
+  for (const std::string& dir : WorkDLLPaths->Lines()) {
+    path = FindModuleFile(dir, name + "S.so");
+    if (!path.empty()) break;
+  }
+  if (path.empty()) return false;
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) return false;
+  auto fn = reinterpret_cast<GetSvrControllerFn>(dlsym(handle, kGetSvrControllerSymbol));
+  if (fn == nullptr) {
+    dlclose(handle);
+    return false;
+  }
+  TDLLBaseSvrController* controller = nullptr;
+  try {
+    controller = fn();
+  } catch (const std::exception&) {
+    controller = nullptr;
+  }
+  if (controller == nullptr) {
+    dlclose(handle);
+    return false;
+  }
+  server = std::make_unique<TBTSvr>(handle, controller);
+  return true;
+}
+
+TBTSvr::~TBTSvr() {
+  delete Controller;
+  Controller = nullptr;
+  if (LibHandle != nullptr) dlclose(LibHandle);
+}
+
+}  // namespace qrv

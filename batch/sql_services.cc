@@ -1,0 +1,337 @@
+// The database session and the SQL services of the batch module: connecting
+// from the server profile, the user's group, statement stamping, the table
+// prefix, positional parameters, messages and counted transactions.
+#include <cstdio>
+#include <exception>
+
+#include "batch/batch_module.h"
+#include "platform/datetime.h"
+#include "platform/ini_file.h"
+#include "platform/os.h"
+#include "profile/quintor_ini.h"
+#include "util/lib_strs.h"
+
+namespace qrv {
+
+namespace {
+
+const char kParamsShort[] = "注意 !! Sql 参数值传不够 .....";
+
+// The first blank-separated word of the trimmed text, in upper case.
+std::string FirstWordUpper(const std::string& text) {
+  std::string t = Trim(text);
+  return UpperAscii(GetField(t, " ", 1));
+}
+
+// Stamp values are written between single quotes; an embedded quote is doubled
+// so that a value can never end the literal early.
+std::string Quoted(const std::string& value) {
+  std::string out;
+  out.reserve(value.size());
+  for (char c : value) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out;
+}
+
+bool IsPlainIdentifier(const std::string& s) {
+  for (char c : s) {
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string WithTrailingSeparator(std::string dir) {
+  dir = ToPlatformPath(dir);
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+}  // namespace
+
+void TdmBatch::ConnectDatabase() {
+  std::string profile_file;
+  try {
+    TQuintorIniS ini;
+    if (!ini.ErrorCode.empty() || ini.DBSettings.IsEmpty()) {
+      if (ini.ErrorCode.empty()) ini.GetWorkDLLPaths(*WorkDLLPaths);
+    } else {
+      ServerPath = ini.ServerPath;
+      ModiPath = ServerPath + "s_Modi/";
+      PkgPath = ServerPath + "s_pkg/";
+      AliasName = ini.DBSettings.At(0, 0).ToText();
+      if (dbBatch.Connected()) {
+        dbBatch.CloseDatasets();
+        dbBatch.Disconnect();
+      }
+      dbBatch.SetAliasName(AliasName);
+      dbBatch.Params().Clear();
+      dbBatch.Params().Add("USER NAME=" + ini.DBSettings.At(0, 1).ToText());
+      dbBatch.Params().Add("PASSWORD=" + ini.DBSettings.At(0, 2).ToText());
+      dbBatch.Params().Add("DATABASE NAME=" + ini.DBSettings.At(0, 4).ToText());
+      DBCodePage = ini.DBCodePage;
+      dbBatch.Connect();
+      if (qryMsg->Prepared()) qryMsg->Unprepare();
+      qryMsg->ClearSQL();
+      qryMsg->AddSQL(ReplaceAll(" Select TYPE as IDTYPE, ID as IDCODE, MSG as MSG from $$MSG" + MsgLanguage, "$$",
+                                "", true));
+      qryMsg->AddSQL(" WHERE TYPE=:IDType and ID=:IDCode");
+      qryMsg->Prepare();
+      DBType = ini.DBType;
+      ini.GetWorkDLLPaths(*WorkDLLPaths);
+      profile_file = ini.ProfileFile;
+    }
+    IniFile profile(profile_file);
+    std::string batch_path = Trim(profile.ReadString("BATCH Setting", "BATCHPath", ""));
+    LogDir = WithTrailingSeparator(batch_path);
+  } catch (const std::exception&) {
+    // A failed connection shows when the first statement runs.
+  }
+}
+
+std::string TdmBatch::GetUserGroup() {
+  std::string result;
+  struct CloseMain {
+    db::Query* q;
+    ~CloseMain() {
+      q->Close();
+      q->ClearSQL();
+    }
+  } closer{qryMain};
+  // The user identifier is bound, never pasted into the statement.
+  SetSQL(*qryMain, " SELECT MF004 FROM $$ADMMF WHERE MF001=:MF001");
+  ApplyTablePrefix("qryMain");
+  qryMain->SetParam(0, Variant(UserID));
+  qryMain->Open();
+  qryMain->First();
+  if (!qryMain->Eof()) result = qryMain->FieldByName("MF004").AsString();
+  return result;
+}
+
+bool TdmBatch::SetSQL(db::Query& query, const std::string& text) {
+  std::string first = FirstWordUpper(text);
+  std::string new_text = text;
+  if ((first.find("INSERT") != std::string::npos || first.find("UPDATE") != std::string::npos) &&
+      StampStatements) {
+    new_text = StampSQL(text);
+  }
+  query.Close();
+  query.ClearSQL();
+  query.AddSQL(new_text);
+  query.Prepare();
+  return true;
+}
+
+std::string TdmBatch::StampSQL(const std::string& text) {
+  std::string company = Trim(StampCompany).empty() ? CompanyID : StampCompany;
+  std::string user = Trim(StampUser).empty() ? UserID : StampUser;
+  std::string group = Trim(StampGroup).empty() ? UserGroup : StampGroup;
+  std::string time = Trim(StampDate).empty() ? GetServerTime() : StampDate;
+  company = Quoted(company);
+  user = Quoted(user);
+  group = Quoted(group);
+  time = Quoted(time);
+
+  std::string t = Trim(text);
+  if (FirstWordUpper(t).find("UPDATE") != std::string::npos) {
+    std::string rest = t;
+    std::string head = TakeToken(rest, " SET ");
+    std::string table = Trim(GetField(head, " ", 2));
+    const Dialect& d = dialect();
+    return head + " SET COMPANY='" + company + "', MODIFIER='" + user + "', MODI_DATE='" + time + "', " +
+           d.flag_before + table + d.flag_after + rest;
+  }
+  std::string rest = t;
+  std::string head = TakeToken(rest, ")") + ",COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG)";
+  std::string mid;
+  std::string values = ",'" + company + "','" + user + "','" + group + "','" + time + "',1";
+  if (rest.find("FROM") != std::string::npos) {
+    mid = TakeToken(rest, "FROM") + values + " FROM ";
+  } else {
+    mid = TakeToken(rest, ")") + values + ")";
+  }
+  return head + mid + rest;
+}
+
+std::string TdmBatch::GetServerTime() {
+  auto format = [](DateTime t) {
+    DateParts p = DecodeDateTime(t);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d%03d", p.year, p.month, p.day, p.hour, p.minute,
+                  p.second, p.millisecond);
+    return std::string(buf);
+  };
+  std::string text = format(Now());
+  const char* query = dialect().server_time_query;
+  if (*query != '\0') {
+    try {
+      qryGetDay->Close();
+      if (qryGetDay->SQLLineCount() != 1 || qryGetDay->SQLLine(0) != query) {
+        qryGetDay->ClearSQL();
+        qryGetDay->AddSQL(query);
+      }
+      qryGetDay->Open();
+      if (!qryGetDay->Eof()) text = format(qryGetDay->FieldByName("TODAY").AsDateTime());
+      qryGetDay->Close();
+    } catch (const std::exception&) {
+      // The local time stands.
+    }
+  }
+  RunDate = text;
+  return text;
+}
+
+void TdmBatch::ApplyTablePrefix(const std::string& query_name) {
+  const Dialect& d = dialect();
+  std::string db = Trim(DataBaseName);
+  std::string prefix;
+  if (!db.empty()) {
+    // The database name becomes part of every statement; only a plain
+    // identifier may go there.
+    if (!IsPlainIdentifier(db)) throw Exception("Invalid database name \"" + DataBaseName + "\"");
+    prefix = DataBaseName + d.prefix_separator;
+  }
+  bool all = SameText(query_name, "All");
+  bool attached = false;
+  for (const auto& q : queries_) {
+    if (!all && !SameText(q->Name(), query_name)) continue;
+    for (int i = 0; i < q->SQLLineCount(); ++i) {
+      const std::string& line = q->SQLLine(i);
+      if (line.find("$$") == std::string::npos) continue;
+      if (d.attach_company_database && !db.empty() && !attached) {
+        dbBatch.UseCompanyDatabase(db);
+        attached = true;
+      }
+      // One replacement pass removes every marker: each search restarts at
+      // the start of the line, and the prefix is a plain identifier.
+      q->SetSQLLine(i, ReplaceAll(line, "$$", prefix, true));
+    }
+    if (!all) break;
+  }
+}
+
+bool TdmBatch::OpenWithParams(db::Query& query, const Variant& values) {
+  int n = query.ParamCount();
+  int given = 0;
+  if (values.IsArray()) {
+    given = values.HighBound(1) + 1;
+  }
+  if (given < n) {
+    // No operator sits at a server: the notice becomes a message of the run
+    // and a line of its log.
+    AddMessage(kParamsShort);
+    WriteLog(kParamsShort);
+    return false;
+  }
+  query.Close();
+  query.Unprepare();
+  for (int i = 0; i < n; ++i) {
+    const Variant& v = values.At(i);
+    switch (v.type()) {
+      case VarType::kSmallInt:
+      case VarType::kInteger:
+      case VarType::kByte:
+        query.SetParam(i, Variant(static_cast<int64_t>(v.int_value())));
+        break;
+      case VarType::kDouble:
+      case VarType::kSingle:
+      case VarType::kCurrency:
+        query.SetParam(i, Variant(v.AsDouble()));
+        break;
+      case VarType::kDate:
+        query.SetParam(i, v);
+        break;
+      default:
+        query.SetParam(i, Variant(v.AsString()));
+        break;
+    }
+  }
+  if (FirstWordUpper(query.SQLText()).find("SELECT") != std::string::npos) {
+    query.Open();
+    query.First();
+  } else {
+    query.ExecSQL();
+  }
+  return true;
+}
+
+void TdmBatch::ReadMessage(const std::string& type, const std::string& code, std::string& text) {
+  text.clear();
+  qryMsg->Close();
+  qryMsg->SetParam("IDType", Variant(type));
+  qryMsg->SetParam("IDCode", Variant(code));
+  qryMsg->Open();
+  if (!qryMsg->Eof()) text = qryMsg->FieldByName("MSG").AsString();
+}
+
+void TdmBatch::LookupMessage(const std::string& type, const std::string& code, std::string& text,
+                             std::string default_text) {
+  default_text = Trim(default_text);
+  try {
+    ReadMessage(type, code, text);
+    if (text.empty()) {
+      text = !default_text.empty() ? default_text : "MessageType: " + type + "\r" + "MessageCode: " + code;
+    }
+  } catch (const std::exception& e) {
+    text.clear();
+    AddMessage(std::string("(") + e.what() + ")");
+  }
+}
+
+void TdmBatch::RunOneBatch() {
+  try {
+    dbBatch.StartTransaction();
+    DoOneBatch();
+    if (RollbackRequested) {
+      try {
+        dbBatch.Rollback();
+      } catch (const std::exception&) {
+      }
+      RollbackRequested = false;
+      return;
+    }
+    dbBatch.Commit();
+    if (CountCommits) {
+      ++CommitCount;
+      WriteLog("Commit !!");
+    }
+  } catch (const std::exception&) {
+    try {
+      dbBatch.Rollback();
+    } catch (const std::exception&) {
+    }
+    ++RollbackCount;
+    WriteLog("RollBack !!");
+  }
+}
+
+bool TdmBatch::RunSingleBatch() {
+  try {
+    dbBatch.StartTransaction();
+    DoSingleBatch();
+    if (RollbackRequested) {
+      try {
+        dbBatch.Rollback();
+      } catch (const std::exception&) {
+      }
+      RollbackRequested = false;
+      return true;
+    }
+    dbBatch.Commit();
+    ++CommitCount;
+    WriteLog("Commit !!");
+    return true;
+  } catch (const std::exception&) {
+    try {
+      dbBatch.Rollback();
+    } catch (const std::exception&) {
+    }
+    ++RollbackCount;
+    WriteLog("RollBack !!");
+    return false;
+  }
+}
+
+}  // namespace qrv

@@ -1,0 +1,23 @@
+// Reading a queue entry: the parameter array of one run as a JSON array.
+//
+// A JSON string is a text, an integer an integer, a number with a fraction a
+// floating-point number, null is Null, a nested array a variant array with
+// lower bound 0, and {"empty": true} an unassigned element.
+#ifndef QRV_HOST_ENTRY_FILE_H_
+#define QRV_HOST_ENTRY_FILE_H_
+
+#include <string>
+
+#include "platform/variant.h"
+
+namespace qrv {
+
+// Parses the text of an entry. Raises qrv::Exception with the line and
+// column of a syntax error, or naming the element that is not allowed.
+Variant ParseEntry(const std::string& json_text);
+// Reads and parses an entry file; the message names the file.
+Variant ReadEntryFile(const std::string& path);
+
+}  // namespace qrv
+
+#endif  // QRV_HOST_ENTRY_FILE_H_

@@ -1,0 +1,35 @@
+// Running one queue entry through a batch plug-in, as the application server
+// does: load the library, get a controller, Execute, read the result and
+// message texts, destroy the controller, unload.
+#ifndef QRV_HOST_PLUGIN_RUNNER_H_
+#define QRV_HOST_PLUGIN_RUNNER_H_
+
+#include <string>
+
+#include "platform/variant.h"
+
+namespace qrv {
+
+struct RunOutcome {
+  bool loaded = false;       // the plug-in loaded and handed out a controller
+  std::string load_error;    // why not, naming the file
+  bool raised = false;       // Execute raised
+  std::string error;         // the exception's message
+  std::string result_text;   // UTF-8
+  std::string message_text;  // UTF-8
+  long long commits = -1;    // from the counts message; -1 when absent
+  long long rollbacks = -1;
+};
+
+RunOutcome RunPlugin(const std::string& plugin_path, const Variant& params);
+
+// The process exit status of an outcome: 0 committed and nothing rolled back,
+// 3 ran but committed nothing or rolled back, 1 Execute raised, 2 not loaded.
+int ExitStatus(const RunOutcome& outcome);
+
+// UTF-16 to UTF-8.
+std::string WideToUtf8(const std::u16string& text);
+
+}  // namespace qrv
+
+#endif  // QRV_HOST_PLUGIN_RUNNER_H_

@@ -1,0 +1,254 @@
+// The export job's hooks: parameters, year and periods, statements, output
+// directory, label map, the writer sequence and its outcome; and the saving
+// rules that all four files share.
+#include "jobs/glex07/glex07_module.h"
+
+#include <exception>
+
+#include "jobs/glex07/glex07_sql.h"
+#include "platform/codepage.h"
+#include "platform/os.h"
+#include "util/conditions.h"
+#include "util/lib_strs.h"
+
+namespace qrv {
+
+using glex07::StatementsFor;
+
+namespace {
+
+// A period number: MH002 read as a decimal integer, written without leading
+// zeros; a text that is not a number gives 0.
+std::string PeriodNumber(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i >= text.size()) return "0";
+  long long v = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c < '0' || c > '9') return "0";
+    v = v * 10 + (c - '0');
+    if (v > 2147483647LL + (negative ? 1 : 0)) return "0";
+  }
+  return std::to_string(negative ? -v : v);
+}
+
+// A name that stays inside the output directory: no separators, not "." or "..".
+bool IsPlainFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+TdmGlex07::TdmGlex07() {
+  qryCMSML = &AddQuery("qryCMSML");
+  qryACTMA = &AddQuery("qryACTMA");
+  qryACTMA1 = &AddQuery("qryACTMA1");
+  qryACTMA2 = &AddQuery("qryACTMA2");
+  qryMA019 = &AddQuery("qryMA019");
+  qryACTTA = &AddQuery("qryACTTA");
+  qryACTMATemp = &AddQuery("qryACTMATemp");
+}
+
+void TdmGlex07::InitBatch() {
+  TdmBatch::InitBatch();
+  SetBatchID("GLEX07");
+  ServiceFlags |= kServiceTally;
+  Labels.Clear();
+}
+
+bool TdmGlex07::CheckJobParams() {
+  if (!TdmBatch::CheckJobParams()) return false;
+  try {
+    DescriptionFile = GetVarParam(JobParams, 1, -1, -1);
+    OrgCode = GetVarParam(JobParams, 2, -1, -1);
+    SoftwareVersion = GetVarParam(JobParams, 3, -1, -1);
+    AccountFile = GetVarParam(JobParams, 4, -1, -1);
+    OpeningBalanceFile = GetVarParam(JobParams, 5, -1, -1);
+    AccountingYear = GetVarParam(JobParams, 6, -1, -1);
+    VoucherFile = GetVarParam(JobParams, 7, -1, -1);
+    VoucherDateRange = GetVarParam(JobParams, 8, -1, -1);
+    ResolvePeriods();
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+void TdmGlex07::ResolvePeriods() {
+  const std::string year = AccountingYear.AsString();
+  auto run = [this](const char* statement) {
+    qryTemp->Close();
+    qryTemp->ClearSQL();
+    qryTemp->AddSQL(statement);
+    ApplyTablePrefix("qryTemp");
+  };
+
+  YearStartDate.clear();
+  run(glex07::kYearStartStatement);
+  qryTemp->SetParam(0, Variant(year));
+  qryTemp->Open();
+  if (!qryTemp->Eof()) YearStartDate = qryTemp->FieldByName("MG002").AsString();
+
+  CurrentPeriodStart.clear();
+  run(glex07::kCurrentPeriodStatement);
+  qryTemp->SetParam(0, Variant(year));
+  qryTemp->SetParam(1, Variant(GetSysValue("SYS015")));
+  qryTemp->Open();
+  if (!qryTemp->Eof()) CurrentPeriodStart = qryTemp->FieldByName("MH003").AsString();
+
+  PeriodLines.clear();
+  run(glex07::kPeriodsStatement);
+  qryTemp->SetParam(0, Variant(year));
+  qryTemp->Open();
+  int f_period = qryTemp->FieldIndex("MH002");
+  int f_start = qryTemp->FieldIndex("MH003");
+  int f_end = qryTemp->FieldIndex("MH004");
+  while (!qryTemp->Eof()) {
+    std::string start = qryTemp->FieldAt(f_start).AsString();
+    PeriodLines += "期间=";
+    PeriodLines += PeriodNumber(qryTemp->FieldAt(f_period).AsString());
+    PeriodLines += ',';
+    if (start.size() > 4) PeriodLines += start.substr(4, 4);
+    PeriodLines += ',';
+    PeriodLines += qryTemp->FieldAt(f_end).AsString();
+    PeriodLines += ",1\r\n";
+    qryTemp->Next();
+  }
+  qryTemp->Close();
+}
+
+void TdmGlex07::PrepareBatch() {
+  TdmBatch::PrepareBatch();
+  LoopMode = true;
+  const glex07::ExportStatements& sql = StatementsFor(DBType);
+  SetSQL(*qryMain, glex07::kMainStatement);
+  SetSQL(*qryCMSML, glex07::kCompanyStatement);
+  SetSQL(*qryACTMA, glex07::kMaxLevelStatement);
+  SetSQL(*qryACTMATemp, sql.account_tree);
+  SetSQL(*qryACTMA1, glex07::kAccountStatement);
+  SetSQL(*qryACTMA2, sql.balance);
+  SetSQL(*qryMA019, glex07::kDirectionStatement);
+  std::string where = sql.voucher_where;
+  std::string fragment;
+  AddWhereCondition(where, "TA003", VoucherDateRange, 1, fragment);
+  SetSQL(*qryACTTA, std::string(sql.voucher_select) + where + glex07::kVoucherOrder);
+}
+
+void TdmGlex07::BeforeAllBatch() {
+  TdmBatch::BeforeAllBatch();
+  // The user identifier names a directory below S_DATA; it must not lead
+  // anywhere else.
+  if (!IsPlainFileName(UserID)) {
+    throw Exception("The user identifier \"" + UserID + "\" cannot name an output directory");
+  }
+  OutputDir = ServerPath + "S_DATA/" + UserID + "/";
+  ForceDirectories(OutputDir);  // a failure shows as a failed save of the first file
+  BuildLabels();
+}
+
+void TdmGlex07::BuildLabels() {
+  qryACTMATemp->Open();
+  int fa = qryACTMATemp->FieldIndex("AMA001");
+  int fb = qryACTMATemp->FieldIndex("BMA001");
+  while (!qryACTMATemp->Eof()) {
+    Labels.AddTreeRow(qryACTMATemp->FieldAt(fa).AsString(), qryACTMATemp->FieldAt(fb).AsString());
+    qryACTMATemp->Next();
+  }
+  qryACTMATemp->Close();
+}
+
+bool TdmGlex07::DoOneBatch() {
+  TdmBatch::DoOneBatch();
+  ExportOk = true;
+  if (!WriteDescriptionFile() || !WriteAccountFile() || !WriteOpeningBalanceFile() || !WriteVoucherFile()) {
+    ExportOk = false;
+  }
+  return ExportOk;
+}
+
+void TdmGlex07::AfterAllBatch() {
+  TdmBatch::AfterAllBatch();
+  if (!ExportOk) CommitCount = 0;
+}
+
+// ---- saving -----------------------------------------------------------------
+
+std::string TdmGlex07::TargetPath(const std::string& file_name) const {
+  if (!IsPlainFileName(file_name)) {
+    throw Exception("The file name \"" + file_name + "\" does not name a file in " + OutputDir);
+  }
+  return OutputDir + file_name;
+}
+
+bool TdmGlex07::Fail() {
+  WriteLog("Save TXT File Error !");
+  std::string text;
+  LookupMessage("B", "100050", text, "");
+  AddMessage(text);
+  CommitCount = 0;
+  return false;
+}
+
+bool TdmGlex07::EncodeFile(const std::string& file_name, std::string_view text, std::string_view tail,
+                           std::string& bytes) {
+  const CodePageEncoder& encoder = CodePageEncoder::For(DBCodePage);
+  bytes.reserve(text.size() + tail.size());
+  std::string bad;
+  if (!encoder.Encode(text, bytes, &bad) || !encoder.Encode(tail, bytes, &bad)) {
+    WriteLog("Code page " + DBCodePage + " cannot hold the character " + bad + " of " + OutputDir + file_name);
+    return false;
+  }
+  return true;
+}
+
+bool TdmGlex07::WriteEncoded(const std::string& file_name, const std::string& bytes) {
+  WriteFileAtomically(TargetPath(file_name), bytes);
+  return true;
+}
+
+bool TdmGlex07::SaveDataFile(const std::string& file_name, std::string& buf, bool has_breaks, LogForm form) {
+  static constexpr size_t kPrefix = 7;  // "INSERT "
+  static constexpr std::string_view kEndMark = "\x1a\r\n";
+  const std::string path = TargetPath(file_name);
+  std::string bytes;
+  if (!has_breaks) {
+    // The records hold no line breaks of their own: splitting the text into
+    // lines again changes nothing.
+    if (form == LogForm::kWithEndMark) buf += kEndMark;
+    std::string_view text = std::string_view(buf).substr(kPrefix);
+    if (!EncodeFile(file_name, text, form == LogForm::kWithEndMark ? "" : kEndMark, bytes)) return Fail();
+    if (LogEnabled) {
+      buf += " INTO ";
+      buf += path;
+      WriteLog(std::move(buf));
+    }
+  } else {
+    std::string lines;
+    lines.reserve(buf.size() + 64);
+    AppendNormalizedLines(lines, std::string_view(buf).substr(kPrefix));
+    lines += kEndMark;
+    if (!EncodeFile(file_name, lines, "", bytes)) return Fail();
+    if (LogEnabled) {
+      if (form == LogForm::kWithEndMark) {
+        buf.resize(kPrefix);
+        buf += lines;
+      }
+      buf += " INTO ";
+      buf += path;
+      WriteLog(std::move(buf));
+    }
+  }
+  std::string().swap(buf);
+  WriteEncoded(file_name, bytes);
+  return true;
+}
+
+}  // namespace qrv

@@ -1,0 +1,385 @@
+// The four writers of the accounting-data interface.
+#include <exception>
+#include <vector>
+
+#include "jobs/glex07/glex07_module.h"
+#include "platform/codepage.h"
+#include "platform/float_format.h"
+#include "util/lib_strs.h"
+
+namespace qrv {
+
+namespace {
+
+constexpr char kTab = '\t';
+
+void AppendQuoted(std::string& out, std::string_view text) {
+  out += '"';
+  out += text;
+  out += '"';
+}
+
+// A stored YYYYMMDD date as YYYY-MM-DD; empty when it is not a valid date.
+void AppendDate(std::string& out, std::string_view stored) {
+  DateTime d = ParseYYYYMMDD(stored);
+  if (d == 0) return;
+  std::string text;
+  FormatDateStyle(1, "-", text, d);
+  out += text;
+}
+
+std::string DateText(std::string_view stored) {
+  std::string out;
+  AppendDate(out, stored);
+  return out;
+}
+
+// The category of an account by the first character of its code; other
+// characters keep the category of the record before.
+void UpdateCategory(const std::string& code, std::string& category) {
+  if (code.empty()) return;
+  switch (code[0]) {
+    case '1': category = "资产"; break;
+    case '2': category = "负债"; break;
+    case '3': category = "所有者权益"; break;
+    case '4': category = "成本"; break;
+    case '5': category = "期间损益"; break;
+    default: break;
+  }
+}
+
+bool HasBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// The voucher line summary: quotes, tabs and CR LF pairs removed, trimmed
+// after each step. A lone CR or LF stays.
+std::string CleanSummary(std::string s) {
+  s = ReplaceAll(std::move(s), "\"", "", true);
+  s = ReplaceAll(std::move(s), "\t", "", true);
+  s = ReplaceAll(std::move(s), "\r\n", "", true);
+  return s;
+}
+
+}  // namespace
+
+bool TdmGlex07::WriteDescriptionFile() {
+  try {
+    const Variant none;
+    OpenWithParams(*qryCMSML, none);
+    OpenWithParams(*qryACTMA, none);
+    std::string set_name, unit_name;
+    if (!qryCMSML->Eof()) {
+      set_name = qryCMSML->FieldByName("ML002").AsString();
+      unit_name = qryCMSML->FieldByName("ML003").AsString();
+    }
+    std::string level_text = "0";
+    MaxLevel = 0;
+    if (!qryACTMA->Eof()) {
+      db::Field level = qryACTMA->FieldByName("MA022");
+      MaxLevel = static_cast<int>(level.AsInteger());
+      level_text = FloatToStr(level.AsFloat());
+    }
+    const std::string crlf = "\r\n";
+    std::string t;
+    t += "[帐套]" + crlf;
+    t += "帐套=1,1" + crlf;
+    t += "帐套名称=" + set_name + crlf;
+    t += "单位名称=" + unit_name + crlf;
+    t += "会计年度=" + AccountingYear.AsString() + crlf;
+    t += "行业=制造业" + crlf;
+    t += "单位组织机构代码=" + OrgCode.AsString() + crlf;
+    t += "[帐务]" + crlf;
+    t += "软件公司=Korvanta管理系统有限公司" + crlf;
+    t += "软件版本=" + SoftwareVersion.AsString() + crlf;
+    t += std::string("会计期数=") + (GetSysValue("SYS016") == "1" ? "12" : "13") + crlf;
+    t += "启用日期=" + DateText(YearStartDate) + crlf;
+    t += "启用会计期=" + DateText(YearStartDate) + crlf;
+    t += "当前会计期=" + DateText(CurrentPeriodStart) + crlf;
+    t += PeriodLines;
+    t += "[科目]" + crlf;
+    t += "文件名=" + AccountFile.AsString() + crlf;
+    t += "科目结构=20," + level_text + crlf;
+    t += "分隔符=-" + crlf;
+    t += "字段=科目代码,字符型(20)" + crlf;
+    t += "字段=科目名称,字符型(160)" + crlf;
+    t += "字段=借贷方向,数值型(2,0)" + crlf;
+    t += "字段=币种,字符型(4)" + crlf;
+    t += "字段=数量单位,字符型(4)" + crlf;
+    t += "字段=科目类别,字符型(20)" + crlf;
+    t += "字段=科目属性,字符型(20)" + crlf;
+    t += "[年初余额]" + crlf;
+    t += "文件名=" + OpeningBalanceFile.AsString() + crlf;
+    t += "字段=科目代码,字符型(20)" + crlf;
+    t += "字段=年初金额,数值型(13,2)" + crlf;
+    t += "[凭证]" + crlf;
+    t += "文件名=" + VoucherFile.AsString() + crlf;
+    t += "字段=科目代码,字符型(20)" + crlf;
+    t += "字段=凭证日期,日期型" + crlf;
+    t += "字段=凭证类型,字符型(8)" + crlf;
+    t += "字段=凭证编号,字符型(16)" + crlf;
+    t += "字段=附件,数值型(4,0)" + crlf;
+    t += "字段=摘要,字符型(40)" + crlf;
+    t += "字段=借方金额,数值型(13,2)" + crlf;
+    t += "字段=贷方金额,数值型(13,2)" + crlf;
+    t += "字段=借方数量,数值型(11,3)" + crlf;
+    t += "字段=贷方数量,数值型(11,3)" + crlf;
+    t += "字段=借方外币,数值型(13,2)" + crlf;
+    t += "字段=贷方外币,数值型(13,2)" + crlf;
+    t += "字段=币种,字符型(4)" + crlf;
+    t += "字段=汇率,数值型(10,7)";
+    t += '\x1a';
+
+    // The text goes into the line list (split at every break) before the log
+    // entry and the file.
+    const std::string file_name = DescriptionFile.AsString();
+    const std::string path = TargetPath(file_name);
+    std::string lines;
+    AppendNormalizedLines(lines, t);
+    std::string bytes;
+    if (!EncodeFile(file_name, lines, "", bytes)) return Fail();
+    WriteLog("INSERT " + lines + " INTO " + path);
+    WriteEncoded(file_name, bytes);
+    return true;
+  } catch (const std::exception&) {
+    return Fail();
+  }
+}
+
+bool TdmGlex07::WriteAccountFile() {
+  try {
+    OpenWithParams(*qryACTMA1, Variant());
+    if (qryACTMA1->Eof()) return true;
+    db::Query& q = *qryACTMA1;
+    const int f_code = q.FieldIndex("MA001"), f_name = q.FieldIndex("MA003"), f_dir = q.FieldIndex("MA019"),
+              f_level = q.FieldIndex("MA022"), f_currency = q.FieldIndex("MA018"), f_unit = q.FieldIndex("MA021"),
+              f_cash = q.FieldIndex("MA023");
+    std::vector<std::string> names(static_cast<size_t>(std::max(MaxLevel, 0)) + 1);
+    std::string category;
+    std::string buf = "INSERT ";
+    bool has_breaks = false;
+    while (!q.Eof()) {
+      const std::string code = q.FieldAt(f_code).AsString();
+      UpdateCategory(code, category);
+      int64_t k = q.FieldAt(f_level).AsInteger();
+      if (k < 1) k = 1;
+      if (static_cast<size_t>(k) >= names.size()) names.resize(static_cast<size_t>(k) + 1);
+      if (k == 1) {
+        for (auto& n : names) n.clear();
+        names[1] = q.FieldAt(f_name).AsString();
+      } else {
+        names[static_cast<size_t>(k)] = names[static_cast<size_t>(k - 1)] + "-" + q.FieldAt(f_name).AsString();
+      }
+      size_t start = buf.size();
+      AppendQuoted(buf, Labels.Label(code));
+      buf += kTab;
+      AppendQuoted(buf, names[static_cast<size_t>(k)]);
+      buf += kTab;
+      buf += q.FieldAt(f_dir).AsString();
+      buf += kTab;
+      AppendQuoted(buf, q.FieldAt(f_currency).AsString());
+      buf += kTab;
+      AppendQuoted(buf, q.FieldAt(f_unit).AsString());
+      buf += kTab;
+      AppendQuoted(buf, category);
+      buf += kTab;
+      AppendQuoted(buf, q.FieldAt(f_cash).AsString() == "Y" ? "现金科目" : "一般科目");
+      if (!has_breaks) has_breaks = HasBreak(std::string_view(buf).substr(start));
+      buf += "\r\n";
+      q.Next();
+    }
+    return SaveDataFile(AccountFile.AsString(), buf, has_breaks, LogForm::kWithEndMark);
+  } catch (const std::exception&) {
+    return Fail();
+  }
+}
+
+bool TdmGlex07::WriteOpeningBalanceFile() {
+  try {
+    Variant params = Variant::Array(0, 3);
+    params.At(0) = AccountingYear;
+    params.At(1) = Variant("00");
+    params.At(2) = AccountingYear;
+    params.At(3) = Variant("00");
+    OpenWithParams(*qryACTMA2, params);
+    if (qryACTMA2->Eof()) return true;
+    db::Query& q = *qryACTMA2;
+    const int f_code = q.FieldIndex("MA001"), f_debit = q.FieldIndex("MB004"), f_credit = q.FieldIndex("MB005");
+    std::string buf = "INSERT ";
+    bool has_breaks = false;
+    // The direction query is prepared once and re-bound for every row.
+    qryMA019->Prepare();
+    int f_direction = -1;
+    while (!q.Eof()) {
+      const std::string code = q.FieldAt(f_code).AsString();
+      qryMA019->Close();
+      qryMA019->SetParam(0, Variant(code));
+      qryMA019->Open();
+      if (f_direction < 0) f_direction = qryMA019->FieldIndex("MA019");
+      int64_t direction = qryMA019->Eof() ? 0 : qryMA019->FieldAt(f_direction).AsInteger();
+      double balance = (q.FieldAt(f_debit).AsFloat() - q.FieldAt(f_credit).AsFloat()) * static_cast<double>(direction);
+      size_t start = buf.size();
+      AppendQuoted(buf, Labels.Label(code));
+      buf += kTab;
+      AppendFloat(buf, balance);
+      if (!has_breaks) has_breaks = HasBreak(std::string_view(buf).substr(start));
+      buf += "\r\n";
+      q.Next();
+    }
+    qryMA019->Close();
+    return SaveDataFile(OpeningBalanceFile.AsString(), buf, has_breaks, LogForm::kWithoutEndMark);
+  } catch (const std::exception&) {
+    return Fail();
+  }
+}
+
+bool TdmGlex07::WriteVoucherFile() {
+  try {
+    OpenWithParams(*qryACTTA, Variant());
+    if (qryACTTA->Eof()) return true;
+    db::Query& q = *qryACTTA;
+    const int f_class = q.FieldIndex("MQ003"), f_account = q.FieldIndex("TB005"), f_dir = q.FieldIndex("TB004"),
+              f_amount = q.FieldIndex("TB007"), f_type = q.FieldIndex("TA001"), f_number = q.FieldIndex("TA002"),
+              f_debit_total = q.FieldIndex("TA007"), f_header = q.FieldIndex("TA004"),
+              f_date = q.FieldIndex("TA003"), f_credit_total = q.FieldIndex("TA008"),
+              f_attach = q.FieldIndex("TA017"), f_summary = q.FieldIndex("TB010"), f_qty = q.FieldIndex("TB019"),
+              f_fc = q.FieldIndex("TB015"), f_currency = q.FieldIndex("TB013"), f_rate = q.FieldIndex("TB014");
+
+    std::string buf = "INSERT ";
+    bool has_breaks = false;
+    // A summary record waits for its voucher's totals. While one is pending,
+    // records go to `pending_lines`; completing it appends the summary and
+    // those records to buf, so the order is kept.
+    bool pending = false;
+    bool pending_is_92 = false;
+    std::string pending_head, pending_tail, pending_lines;
+    double qty_total = 0, fc_total = 0;
+    std::string prev_type, prev_number;
+    bool have_prev = false;
+
+    auto complete = [&]() {
+      if (!pending) return;
+      std::string line = pending_head;
+      if (pending_is_92) {
+        AppendFloat(line, qty_total);
+        line += "\t0\t";
+        AppendFloat(line, fc_total);
+        line += "\t0\t";
+      } else {
+        line += "0\t";
+        AppendFloat(line, qty_total);
+        line += "\t0\t";
+        AppendFloat(line, fc_total);
+        line += kTab;
+      }
+      line += pending_tail;
+      std::string_view trimmed = TrimView(line);
+      if (!has_breaks) has_breaks = HasBreak(trimmed);
+      buf += trimmed;
+      buf += "\r\n";
+      buf += pending_lines;
+      pending_lines.clear();
+      pending = false;
+      qty_total = 0;
+      fc_total = 0;
+    };
+
+    std::string common;  // fields 2 to 5 with their tabs
+    while (!q.Eof()) {
+      const std::string cls = q.FieldAt(f_class).AsString();
+      const bool is91 = cls == "91", is92 = cls == "92", is93 = cls == "93";
+      if (!is91 && !is92 && !is93) {
+        q.Next();
+        continue;
+      }
+      const std::string type = q.FieldAt(f_type).AsString();
+      const std::string number = q.FieldAt(f_number).AsString();
+      common.clear();
+      AppendQuoted(common, DateText(q.FieldAt(f_date).AsString()));
+      common += kTab;
+      common += "\"记\"\t";
+      common += '"';
+      common += type;
+      common += number;
+      common += "\"\t";
+      common += q.FieldAt(f_attach).AsString();
+      common += kTab;
+      const std::string currency = q.FieldAt(f_currency).AsString();
+      const std::string rate = q.FieldAt(f_rate).AsString();
+      const double amount = q.FieldAt(f_amount).AsFloat();
+      const double qty = q.FieldAt(f_qty).AsFloat();
+      const double fc = q.FieldAt(f_fc).AsFloat();
+
+      if (is92 || is93) {
+        if (!have_prev || type != prev_type || number != prev_number) {
+          complete();
+          pending_head.clear();
+          AppendQuoted(pending_head, Labels.Label(q.FieldAt(f_header).AsString()));
+          pending_head += kTab;
+          pending_head += common;
+          pending_head += "\"\"\t";
+          if (is92) {
+            AppendFloat(pending_head, q.FieldAt(f_debit_total).AsFloat());
+            pending_head += "\t0\t";
+          } else {
+            pending_head += "0\t";
+            AppendFloat(pending_head, q.FieldAt(f_credit_total).AsFloat());
+            pending_head += kTab;
+          }
+          pending_tail.clear();
+          AppendQuoted(pending_tail, currency);
+          pending_tail += kTab;
+          pending_tail += rate;
+          pending = true;
+          pending_is_92 = is92;
+          prev_type = type;
+          prev_number = number;
+          have_prev = true;
+        }
+      }
+
+      std::string& out = pending ? pending_lines : buf;
+      size_t start = out.size();
+      AppendQuoted(out, Labels.Label(q.FieldAt(f_account).AsString()));
+      out += kTab;
+      out += common;
+      AppendQuoted(out, CleanSummary(q.FieldAt(f_summary).AsString()));
+      out += kTab;
+      // Debit amount, credit amount, debit and credit quantity, debit and
+      // credit foreign currency.
+      int side = 0;  // 1 debit, -1 credit, 0 neither
+      if (is91) {
+        int64_t d = q.FieldAt(f_dir).IsNull() ? 0 : q.FieldAt(f_dir).AsInteger();
+        side = d == 1 ? 1 : d == -1 ? -1 : 0;
+      } else {
+        side = is92 ? -1 : 1;
+      }
+      for (double v : {amount, qty, fc}) {
+        if (side == 1) {
+          AppendFloat(out, v);
+          out += "\t0\t";
+        } else if (side == -1) {
+          out += "0\t";
+          AppendFloat(out, v);
+          out += kTab;
+        } else {
+          out += "0\t0\t";
+        }
+      }
+      AppendQuoted(out, currency);
+      out += kTab;
+      out += rate;
+      if (!has_breaks) has_breaks = HasBreak(std::string_view(out).substr(start));
+      out += "\r\n";
+      if (is92 || is93) {
+        qty_total += qty;
+        fc_total += fc;
+      }
+      q.Next();
+    }
+    complete();
+    return SaveDataFile(VoucherFile.AsString(), buf, has_breaks, LogForm::kWithoutEndMark);
+  } catch (const std::exception&) {
+    return Fail();
+  }
+}
+
+}  // namespace qrv

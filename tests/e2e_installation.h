@@ -1,0 +1,71 @@
+// Test-only: a real installation in a temporary directory for end-to-end runs
+// of the real host and plug-in: a registry file (QRV_REGISTRY points at it
+// while the fixture lives), a server profile with a scrambled password, a
+// SQLite system database and a company database made from the ERP schema,
+// and the services library registered. Never for production code.
+#ifndef QRV_TESTS_E2E_INSTALLATION_H_
+#define QRV_TESTS_E2E_INSTALLATION_H_
+
+#include <string>
+#include <vector>
+
+#include "host/plugin_runner.h"
+#include "platform/variant.h"
+
+namespace qrv::testing {
+
+struct E2EOptions {
+  std::string company = "C1";
+  std::string database = "DEMO01";
+  std::string user = "ADMIN";
+  std::string db_code_page = "936";
+  // Through the SQLite ODBC driver instead of the embedded SQLite: then all
+  // tables live in one database and the database name is empty.
+  bool odbc = false;
+  bool register_services = true;
+  bool log_path = true;
+};
+
+class E2EInstallation {
+ public:
+  explicit E2EInstallation(E2EOptions options = {});
+  ~E2EInstallation();
+
+  const std::string& Root() const { return root_; }
+  std::string ServerPath() const { return root_ + "/srv/"; }
+  std::string LogDir() const { return root_ + "/srv/BatchLog/"; }
+  std::string OutputDir() const { return ServerPath() + "S_DATA/" + options_.user + "/"; }
+  const E2EOptions& Options() const { return options_; }
+
+  // Runs SQL (several statements) on the company or the system database.
+  void ExecCompany(const std::string& sql);
+  void ExecSystem(const std::string& sql);
+
+  // The job's parameter array with the given file names and year; the date
+  // range is a range form from begin to end (both empty: no condition).
+  Variant ExportParams(const std::string& year = "2003", const std::string& log_switch = "Y",
+                       const Variant& date_range = Variant()) const;
+  // Runs the real plug-in in this process.
+  RunOutcome Run(const Variant& params) const;
+  // Runs the real host binary on an entry file; returns its exit status and
+  // fills out with its standard output and error.
+  int RunHost(const std::string& entry_json, std::string* out) const;
+
+  // Reads a file whole; "" when missing.
+  static std::string ReadFile(const std::string& path);
+  static bool Exists(const std::string& path);
+  static std::string PluginPath();
+
+ private:
+  E2EOptions options_;
+  std::string root_;
+  std::string company_db_;
+  std::string system_db_;
+};
+
+// Encodes UTF-8 text in code page 936 (for stating expected file bytes).
+std::string Gbk(const std::string& utf8);
+
+}  // namespace qrv::testing
+
+#endif  // QRV_TESTS_E2E_INSTALLATION_H_
