@@ -105,7 +105,7 @@ E2EInstallation::E2EInstallation(E2EOptions options) : options_(std::move(option
                 services);
   std::string ini = "[CodePage]\r\nUICodePage=936\r\nDBCodePage=" + options_.db_code_page +
                     "\r\n[DBE Setting]\r\nMainAlias=QRVTEST\r\nMainUserName=sa\r\nXXXXXX=" + EncodePassword("secret") +
-                    "\r\nMainDBType=SQLITE\r\nMainDBName=" + (options_.odbc ? "" : options_.database) + "\r\n";
+                    "\r\nMainDBType=SQLITE\r\nMainDBName=" + options_.database + "\r\n";
   if (options_.log_path) ini += "[BATCH Setting]\r\nBATCHPath=" + root_ + "/srv/BatchLog\r\n";
   WriteText(root_ + "/srv/QuintorS.ini", ini);
   setenv("QRV_REGISTRY", (root_ + "/registry.reg").c_str(), 1);
@@ -126,7 +126,7 @@ Variant E2EInstallation::ExportParams(const std::string& year, const std::string
                                   Variant("YE.TXT"), Variant(year), Variant("PZ.TXT"), date_range, Variant(log_switch),
                                   Variant("")});
   return Variant::ArrayOf({Variant("0001"), Variant(options_.company), Variant(options_.user), job,
-                           Variant(options_.odbc ? "" : options_.database), Variant("A")});
+                           Variant(options_.database), Variant("A")});
 }
 
 RunOutcome E2EInstallation::Run(const Variant& params) const { return RunPlugin(PluginPath(), params); }

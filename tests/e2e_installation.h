@@ -20,7 +20,7 @@ struct E2EOptions {
   std::string user = "ADMIN";
   std::string db_code_page = "936";
   // Through the SQLite ODBC driver instead of the embedded SQLite: then all
-  // tables live in one database and the database name is empty.
+  // tables live in one database, which the database name "main" addresses.
   bool odbc = false;
   bool register_services = true;
   bool log_path = true;

@@ -227,5 +227,23 @@ TEST_F(ExportGoldenTest, DateRangeSelectsVouchers) {
   EXPECT_EQ(Out("PZ.TXT"), Gbk(expected));
 }
 
+// The same export through the ODBC backend (the SQLite ODBC driver) gives the
+// same bytes.
+TEST(ExportOdbcTest, SameBytesThroughOdbc) {
+  E2EOptions options;
+  options.odbc = true;
+  options.database = "main";
+  E2EInstallation inst(options);
+  inst.ExecCompany(kLedger);
+  RunOutcome outcome = inst.Run(inst.ExportParams("2003", "N", FullYear()));
+  ASSERT_FALSE(outcome.raised) << outcome.error;
+  EXPECT_EQ(outcome.message_text, "Commits: 1 Records, RollBacks: 0 Records; ");
+  const std::string out = inst.OutputDir();
+  EXPECT_EQ(E2EInstallation::ReadFile(out + "MS.TXT"), Gbk(kDescription));
+  EXPECT_EQ(E2EInstallation::ReadFile(out + "KM.TXT"), Gbk(kAccounts));
+  EXPECT_EQ(E2EInstallation::ReadFile(out + "YE.TXT"), Gbk(kBalances));
+  EXPECT_EQ(E2EInstallation::ReadFile(out + "PZ.TXT"), Gbk(Normalized(kVoucherRecords) + "\x1a\r\n"));
+}
+
 }  // namespace
 }  // namespace qrv::testing
