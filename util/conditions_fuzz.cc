@@ -6,10 +6,14 @@
 // errors may escape; anything else (a crash, a sanitizer report, another
 // exception) is a finding.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -75,15 +79,15 @@ Variant BuildArray(FuzzedDataProvider& in, int depth, const char* mark) {
   }
   if (in.ConsumeBool()) {  // two dimensions
     int cols = in.ConsumeIntegralInRange(0, 3);
-    Variant v = Variant::Array2(low, low + count - 1, 0, cols - 1);
+    Variant v = Variant::Array2(low, low + (count - 1), 0, cols - 1);
     for (int i = 0; i < count; ++i) {
       for (int j = 0; j < cols; ++j) v.At(low + i, j) = Build(in, depth + 1);
     }
     return v;
   }
-  Variant v = Variant::Array(low, low + count - 1);
+  Variant v = Variant::Array(low, low + (count - 1));
   for (int i = 0; i < count; ++i) v.At(low + i) = Build(in, depth + 1);
-  if (mark != nullptr && count > 0 && low <= 0 && low + count - 1 >= 0) v.At(0) = Variant(mark);
+  if (mark != nullptr && count > 0 && low <= 0 && low + (count - 1) >= 0) v.At(0) = Variant(mark);
   return v;
 }
 
@@ -189,6 +193,22 @@ void DriveStrings(FuzzedDataProvider& in) {
 
 }  // namespace
 }  // namespace qrv
+
+// Range ordering compares texts in the system code page; a registry file of
+// our own sets it to GBK so that arbitrary bytes go through the conversion.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* tmp = std::getenv("TMPDIR");
+  static std::string path =
+      std::string(tmp && *tmp ? tmp : "/tmp") + "/conditions_fuzz_" + std::to_string(getpid()) + ".reg";
+  std::ofstream out(path, std::ios::trunc);
+  out << "Windows Registry Editor Version 5.00\r\n\r\n"
+         "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n"
+         "\"ACP\"=\"936\"\r\n";
+  out.close();
+  setenv("QRV_REGISTRY", path.c_str(), 1);
+  std::atexit([] { std::remove(path.c_str()); });
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
