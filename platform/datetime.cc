@@ -44,6 +44,8 @@ bool TryEncodeDate(int year, int month, int day, DateTime& out) {
 
 DateParts DecodeDateTime(DateTime value) {
   DateParts p;
+  // Outside the years 1..9999 (and for NaN) there is no date to decode.
+  if (!(value > -693594.0 && value < 2958466.0)) return p;
   double whole = std::floor(value);
   double frac = value - whole;
   long days = static_cast<long>(whole) + kEpoch;  // day number from 0001-01-01

@@ -129,10 +129,23 @@ size_t Variant::Offset(int i, int j) const {
   return static_cast<size_t>(i - b1.low) * static_cast<size_t>(b2.Count()) + static_cast<size_t>(j - b2.low);
 }
 
-const Variant& Variant::At(int i) const { return arr_->items[Offset(i)]; }
-Variant& Variant::At(int i) { return arr_->items[Offset(i)]; }
-const Variant& Variant::At(int i, int j) const { return arr_->items[Offset(i, j)]; }
-Variant& Variant::At(int i, int j) { return arr_->items[Offset(i, j)]; }
+// The offset is computed first: it raises for a value that is not an array.
+const Variant& Variant::At(int i) const {
+  size_t o = Offset(i);
+  return arr_->items[o];
+}
+Variant& Variant::At(int i) {
+  size_t o = Offset(i);
+  return arr_->items[o];
+}
+const Variant& Variant::At(int i, int j) const {
+  size_t o = Offset(i, j);
+  return arr_->items[o];
+}
+Variant& Variant::At(int i, int j) {
+  size_t o = Offset(i, j);
+  return arr_->items[o];
+}
 
 void Variant::RedimLast(int new_high) {
   int dims = DimCount();
