@@ -59,6 +59,14 @@ std::string CleanSummary(std::string s) {
   return s;
 }
 
+// Whether the summary needs the cleaning steps at all: it holds a quote, a
+// tab or a CR LF pair, or starts or ends with a character to trim.
+bool NeedsCleaning(std::string_view s) {
+  if (s.empty()) return false;
+  if (static_cast<unsigned char>(s.front()) <= ' ' || static_cast<unsigned char>(s.back()) <= ' ') return true;
+  return s.find_first_of("\"\t") != std::string_view::npos || s.find("\r\n") != std::string_view::npos;
+}
+
 }  // namespace
 
 bool TdmGlex07::WriteDescriptionFile() {
@@ -236,12 +244,14 @@ bool TdmGlex07::WriteVoucherFile() {
     OpenWithParams(*qryACTTA, Variant());
     if (qryACTTA->Eof()) return true;
     db::Query& q = *qryACTTA;
-    const int f_class = q.FieldIndex("MQ003"), f_account = q.FieldIndex("TB005"), f_dir = q.FieldIndex("TB004"),
-              f_amount = q.FieldIndex("TB007"), f_type = q.FieldIndex("TA001"), f_number = q.FieldIndex("TA002"),
-              f_debit_total = q.FieldIndex("TA007"), f_header = q.FieldIndex("TA004"),
-              f_date = q.FieldIndex("TA003"), f_credit_total = q.FieldIndex("TA008"),
-              f_attach = q.FieldIndex("TA017"), f_summary = q.FieldIndex("TB010"), f_qty = q.FieldIndex("TB019"),
-              f_fc = q.FieldIndex("TB015"), f_currency = q.FieldIndex("TB013"), f_rate = q.FieldIndex("TB014");
+    const db::Field f_class = q.FieldByName("MQ003"), f_account = q.FieldByName("TB005"),
+                    f_dir = q.FieldByName("TB004"), f_amount = q.FieldByName("TB007"),
+                    f_type = q.FieldByName("TA001"), f_number = q.FieldByName("TA002"),
+                    f_debit_total = q.FieldByName("TA007"), f_header = q.FieldByName("TA004"),
+                    f_date = q.FieldByName("TA003"), f_credit_total = q.FieldByName("TA008"),
+                    f_attach = q.FieldByName("TA017"), f_summary = q.FieldByName("TB010"),
+                    f_qty = q.FieldByName("TB019"), f_fc = q.FieldByName("TB015"),
+                    f_currency = q.FieldByName("TB013"), f_rate = q.FieldByName("TB014");
 
     std::string buf = "INSERT ";
     bool has_breaks = false;
@@ -257,7 +267,7 @@ bool TdmGlex07::WriteVoucherFile() {
 
     auto complete = [&]() {
       if (!pending) return;
-      std::string line = pending_head;
+      std::string line = std::move(pending_head);
       if (pending_is_92) {
         AppendFloat(line, qty_total);
         line += "\t0\t";
@@ -276,6 +286,7 @@ bool TdmGlex07::WriteVoucherFile() {
       buf += trimmed;
       buf += "\r\n";
       buf += pending_lines;
+      pending_head.clear();
       pending_lines.clear();
       pending = false;
       qty_total = 0;
@@ -283,51 +294,55 @@ bool TdmGlex07::WriteVoucherFile() {
     };
 
     std::string common;  // fields 2 to 5 with their tabs
+    std::string date_stored, date_text;  // the last date converted; rows come by date
+    std::string summary, type, number;
     while (!q.Eof()) {
-      const std::string cls = q.FieldAt(f_class).AsString();
+      const std::string_view cls = f_class.AsView();
       const bool is91 = cls == "91", is92 = cls == "92", is93 = cls == "93";
       if (!is91 && !is92 && !is93) {
         q.Next();
         continue;
       }
-      const std::string type = q.FieldAt(f_type).AsString();
-      const std::string number = q.FieldAt(f_number).AsString();
+      // Copied: a view of a number column lasts only until the next view.
+      type.assign(f_type.AsView());
+      number.assign(f_number.AsView());
+      const std::string_view date = f_date.AsView();
+      if (date != date_stored) {
+        date_stored.assign(date);
+        date_text = DateText(date_stored);
+      }
       common.clear();
-      AppendQuoted(common, DateText(q.FieldAt(f_date).AsString()));
-      common += kTab;
-      common += "\"记\"\t";
-      common += '"';
+      AppendQuoted(common, date_text);
+      common += "\t\"记\"\t\"";
       common += type;
       common += number;
       common += "\"\t";
-      common += q.FieldAt(f_attach).AsString();
+      f_attach.AppendTo(common);
       common += kTab;
-      const std::string currency = q.FieldAt(f_currency).AsString();
-      const std::string rate = q.FieldAt(f_rate).AsString();
-      const double amount = q.FieldAt(f_amount).AsFloat();
-      const double qty = q.FieldAt(f_qty).AsFloat();
-      const double fc = q.FieldAt(f_fc).AsFloat();
+      const double amount = f_amount.AsFloat();
+      const double qty = f_qty.AsFloat();
+      const double fc = f_fc.AsFloat();
 
       if (is92 || is93) {
         if (!have_prev || type != prev_type || number != prev_number) {
           complete();
-          pending_head.clear();
-          AppendQuoted(pending_head, Labels.Label(q.FieldAt(f_header).AsString()));
+          AppendQuoted(pending_head, Labels.Label(f_header.AsView()));
           pending_head += kTab;
           pending_head += common;
           pending_head += "\"\"\t";
           if (is92) {
-            AppendFloat(pending_head, q.FieldAt(f_debit_total).AsFloat());
+            AppendFloat(pending_head, f_debit_total.AsFloat());
             pending_head += "\t0\t";
           } else {
             pending_head += "0\t";
-            AppendFloat(pending_head, q.FieldAt(f_credit_total).AsFloat());
+            AppendFloat(pending_head, f_credit_total.AsFloat());
             pending_head += kTab;
           }
           pending_tail.clear();
-          AppendQuoted(pending_tail, currency);
-          pending_tail += kTab;
-          pending_tail += rate;
+          pending_tail += '"';
+          f_currency.AppendTo(pending_tail);
+          pending_tail += "\"\t";
+          f_rate.AppendTo(pending_tail);
           pending = true;
           pending_is_92 = is92;
           prev_type = type;
@@ -338,16 +353,23 @@ bool TdmGlex07::WriteVoucherFile() {
 
       std::string& out = pending ? pending_lines : buf;
       size_t start = out.size();
-      AppendQuoted(out, Labels.Label(q.FieldAt(f_account).AsString()));
+      AppendQuoted(out, Labels.Label(f_account.AsView()));
       out += kTab;
       out += common;
-      AppendQuoted(out, CleanSummary(q.FieldAt(f_summary).AsString()));
-      out += kTab;
+      out += '"';
+      const std::string_view raw_summary = f_summary.AsView();
+      if (NeedsCleaning(raw_summary)) {
+        summary.assign(raw_summary);
+        out += CleanSummary(std::move(summary));
+      } else {
+        out += raw_summary;
+      }
+      out += "\"\t";
       // Debit amount, credit amount, debit and credit quantity, debit and
       // credit foreign currency.
       int side = 0;  // 1 debit, -1 credit, 0 neither
       if (is91) {
-        int64_t d = q.FieldAt(f_dir).IsNull() ? 0 : q.FieldAt(f_dir).AsInteger();
+        int64_t d = f_dir.IsNull() ? 0 : f_dir.AsInteger();
         side = d == 1 ? 1 : d == -1 ? -1 : 0;
       } else {
         side = is92 ? -1 : 1;
@@ -364,9 +386,10 @@ bool TdmGlex07::WriteVoucherFile() {
           out += "0\t0\t";
         }
       }
-      AppendQuoted(out, currency);
-      out += kTab;
-      out += rate;
+      out += '"';
+      f_currency.AppendTo(out);
+      out += "\"\t";
+      f_rate.AppendTo(out);
       if (!has_breaks) has_breaks = HasBreak(std::string_view(out).substr(start));
       out += "\r\n";
       if (is92 || is93) {
