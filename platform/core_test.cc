@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "platform/codepage.h"
@@ -157,6 +158,31 @@ TEST(CodePageTest, Big5AndUtf8) {
   ASSERT_TRUE(CodePageEncoder::For("65001").Encode("科目", out, &bad));
   EXPECT_EQ(out, "科目");
   EXPECT_THROW(CodePageEncoder::For("1252"), EncodingError);
+}
+
+}  // namespace
+}  // namespace qrv
+
+namespace qrv {
+namespace {
+
+// The two-decimal fast path must agree with the general rounding everywhere.
+TEST(FloatToStrTest, FastPathAgreesWithFifteenDigitRounding) {
+  auto slow = [](double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return std::stod(buf);
+  };
+  uint64_t x = 88172645463325252ull;
+  for (int i = 0; i < 200000; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    double v = static_cast<double>(static_cast<int64_t>(x % 2000000000001ull) - 1000000000000) / 100.0;
+    if (i % 3 == 0) v /= 1000;
+    std::string text = FloatToStr(v);
+    ASSERT_EQ(std::stod(text), slow(v)) << text;
+  }
 }
 
 }  // namespace

@@ -33,6 +33,30 @@ void AppendFloat(std::string& out, double value) {
       return;
     }
   }
+  // Fast path: amounts with at most two decimals. When v is exactly the
+  // double nearest to r/100 (r whole, below 1E15), r/100 has at most 15
+  // significant digits and lies within half an ulp of v, so it is what
+  // rounding v to 15 digits gives.
+  if (std::fabs(value) < 1e12) {
+    double r = std::nearbyint(value * 100);
+    if (r / 100 == value) {
+      long long cents = static_cast<long long>(r);
+      if (cents < 0) {
+        out += '-';
+        cents = -cents;
+      }
+      char buf[24];
+      auto res = std::to_chars(buf, buf + sizeof buf, cents / 100);
+      out.append(buf, res.ptr);
+      int frac = static_cast<int>(cents % 100);
+      if (frac != 0) {
+        out += '.';
+        out += static_cast<char>('0' + frac / 10);
+        if (frac % 10 != 0) out += static_cast<char>('0' + frac % 10);
+      }
+      return;
+    }
+  }
   // Round to 15 significant digits: d.dddddddddddddde[+-]x
   char sci[40];
   auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, kPrecision - 1);
