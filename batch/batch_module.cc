@@ -5,6 +5,7 @@
 
 #include "batch/ui/progress_sink.h"
 #include "batch/ui/status_form.h"
+#include "batch/ui/terminal_progress.h"
 #include "platform/datetime.h"
 #include "plugin/svr_controller.h"
 #include "util/lib_strs.h"
@@ -19,6 +20,7 @@ TdmBatch::TdmBatch() {
   qryGetDay = &AddQuery("qryGetDay");
   qryGetDay->AddSQL("Select TODAY=getdate()");
   WorkDLLPaths = std::make_unique<StringList>();
+  progress_sink_factory = [] { return MakeDefaultProgressSink(); };
 }
 
 TdmBatch::~TdmBatch() {
