@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
   qrv::SyntheticLedgerSize size;
   qrv::InstallationOptions options;
   options.lib_dir = DefaultLibDir();
-  app.add_option("DIR", dir, "installation directory (an earlier installation there is replaced)")->required();
+  app.add_option("DIR", dir, "installation directory (an earlier installation there is replaced)")
+      ->required();
   app.add_option("--accounts", size.accounts, "accounts in the chart (at least 10)")
       ->capture_default_str()
       ->check(CLI::Range(int64_t{10}, int64_t{1} << 40));
@@ -48,13 +49,15 @@ int main(int argc, char** argv) {
   app.add_option("--log", options.log_switch, "log switch of the queue entry")
       ->capture_default_str()
       ->check(CLI::IsMember({"Y", "N"}));
-  app.add_option("--lib-dir", options.lib_dir, "directory of qrvservices.so and GLEX07S.so")->capture_default_str();
+  app.add_option("--lib-dir", options.lib_dir, "directory of qrvservices.so and GLEX07S.so")
+      ->capture_default_str();
   CLI11_PARSE(app, argc, argv);
 
   const bool tty = isatty(STDERR_FILENO);
   size.progress = [tty](int64_t done, int64_t total) {
-    if (tty) std::fprintf(stderr, "\rledger_gen: %lld of %lld vouchers", static_cast<long long>(done),
-                          static_cast<long long>(total));
+    if (tty)
+      std::fprintf(stderr, "\rledger_gen: %lld of %lld vouchers", static_cast<long long>(done),
+                   static_cast<long long>(total));
     if (tty && done == total) std::fprintf(stderr, "\n");
   };
   options.dir = dir;

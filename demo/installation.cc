@@ -101,7 +101,8 @@ std::string RegistryText(const InstallationPaths& p, const std::string& lib_dir)
   return t;
 }
 
-std::string ProfileText(const InstallationOptions& o, const InstallationPaths& p, const std::string& lib_dir) {
+std::string ProfileText(const InstallationOptions& o, const InstallationPaths& p,
+                        const std::string& lib_dir) {
   std::string t;
   t += "[ProductVersion]\r\nVersion=7.0\r\n\r\n";
   t += "[CodePage]\r\nUICodePage=936\r\nDBCodePage=936\r\n\r\n";
@@ -145,11 +146,11 @@ void FillSystemDatabase(SqliteFile& db, const InstallationOptions& o) {
   msg.Run("B", "100050", "存档失败,请检查输出目录!");
   SqliteStatement sy = db.Prepare("INSERT INTO CMSSY (SY001, SY002, SY003) VALUES (?, ?, ?)");
   sy.Run(o.company, "SYS001", "QRV演示机电有限公司");  // company name
-  sy.Run(o.company, "SYS002", "RMB");                 // local currency
-  sy.Run(o.company, "SYS011", o.year);                // current accounting year
-  sy.Run(o.company, "SYS014", "2");                   // decimals of amounts
-  sy.Run(o.company, "SYS015", "06");                  // current accounting period
-  sy.Run(o.company, "SYS016", "1");                   // "1": twelve periods a year
+  sy.Run(o.company, "SYS002", "RMB");                  // local currency
+  sy.Run(o.company, "SYS011", o.year);                 // current accounting year
+  sy.Run(o.company, "SYS014", "2");                    // decimals of amounts
+  sy.Run(o.company, "SYS015", "06");                   // current accounting period
+  sy.Run(o.company, "SYS016", "1");                    // "1": twelve periods a year
 }
 
 // The tables every company database has besides its ledger.

@@ -37,16 +37,16 @@ struct LedgerContext {
 using LedgerFiller = std::function<void(SqliteFile& db, const LedgerContext& context)>;
 
 struct InstallationOptions {
-  std::string dir;        // installation directory; created, an earlier installation replaced
-  std::string lib_dir;    // where qrvservices.so and GLEX07S.so live (made absolute)
+  std::string dir;                  // installation directory; created, an earlier installation replaced
+  std::string lib_dir;              // where qrvservices.so and GLEX07S.so live (made absolute)
   std::string company = "DEMO01";   // company identifier of the queue entry
   std::string database = "DEMO01";  // company database name: letters, digits, "_"
   std::string user = "ADMIN";
   std::string queue_id = "0001";
-  std::string log_suffix = "A";     // run log: <BatchLog>/<queue_id><log_suffix>.htm
-  std::string year = "2003";        // accounting year, four digits
-  std::string log_switch = "Y";     // the job array's log switch
-  LedgerFiller fill_ledger;         // empty: the sample ledger (sample_ledger.h)
+  std::string log_suffix = "A";  // run log: <BatchLog>/<queue_id><log_suffix>.htm
+  std::string year = "2003";     // accounting year, four digits
+  std::string log_switch = "Y";  // the job array's log switch
+  LedgerFiller fill_ledger;      // empty: the sample ledger (sample_ledger.h)
 };
 
 // File names of the export, as the queue entry gives them.
@@ -56,16 +56,16 @@ inline constexpr char kOpeningBalanceFileName[] = "NCYE.TXT";
 inline constexpr char kVoucherFileName[] = "PZ.TXT";
 
 struct InstallationPaths {
-  std::string dir;            // absolute, without trailing "/"
+  std::string dir;  // absolute, without trailing "/"
   std::string registry_file;
-  std::string server_path;    // ends in "/"
+  std::string server_path;  // ends in "/"
   std::string profile_file;
   std::string system_db;
   std::string company_db;
   std::string entry_file;
-  std::string output_dir;     // server_path + "S_DATA/" + user + "/"
-  std::string log_dir;        // ends in "/"
-  std::string run_log;        // log_dir + queue_id + log_suffix + ".htm"
+  std::string output_dir;  // server_path + "S_DATA/" + user + "/"
+  std::string log_dir;     // ends in "/"
+  std::string run_log;     // log_dir + queue_id + log_suffix + ".htm"
 };
 
 // Creates the installation described above and returns its paths. An

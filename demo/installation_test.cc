@@ -72,10 +72,12 @@ TEST_F(InstallationTest, WritesEveryFileWithTheExpectedRows) {
   EXPECT_TRUE(DirectoryExists(p.log_dir));
   EXPECT_FALSE(FileExists(p.company_db + ".new"));
 
-  EXPECT_EQ(Count(p.system_db, "SELECT COUNT(*) FROM MSGCHT WHERE TYPE='B' AND ID IN ('100016','100017','100050')"),
-            3);
-  EXPECT_EQ(Count(p.system_db, "SELECT COUNT(*) FROM CMSSY WHERE SY001='DEMO01' AND SY002='SYS015' AND SY003='06'"),
-            1);
+  EXPECT_EQ(
+      Count(p.system_db, "SELECT COUNT(*) FROM MSGCHT WHERE TYPE='B' AND ID IN ('100016','100017','100050')"),
+      3);
+  EXPECT_EQ(
+      Count(p.system_db, "SELECT COUNT(*) FROM CMSSY WHERE SY001='DEMO01' AND SY002='SYS015' AND SY003='06'"),
+      1);
   EXPECT_EQ(Count(p.system_db, "SELECT COUNT(*) FROM CMSSY WHERE SY002='SYS016' AND SY003='1'"), 1);
 
   const std::string& c = p.company_db;
@@ -83,7 +85,8 @@ TEST_F(InstallationTest, WritesEveryFileWithTheExpectedRows) {
   EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM CMSML"), 1);
   EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTMG WHERE MG001='2003' AND MG002='20030101'"), 1);
   EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTMH WHERE MH001='2003'"), 12);
-  EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTMH WHERE MH002='02' AND MH003='20030201' AND MH004='20030228'"), 1);
+  EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTMH WHERE MH002='02' AND MH003='20030201' AND MH004='20030228'"),
+            1);
   EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTMA"), counts_.accounts);
   EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTMB"), counts_.balances);
   EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM CMSMQ"), counts_.voucher_types);
@@ -99,39 +102,48 @@ TEST_F(InstallationTest, WritesEveryFileWithTheExpectedRows) {
 TEST_F(InstallationTest, SampleLedgerIsConsistent) {
   const std::string c = CreateSample().company_db;
   // Every account but the top level has its parent, keyed by MA002 plus two characters.
-  EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTMA B WHERE MA022>1 AND NOT EXISTS (SELECT 1 FROM ACTMA A WHERE "
-                     "A.MA002=SUBSTR(B.MA002,1,LENGTH(B.MA002)-2) AND A.MA022=B.MA022-1)"),
+  EXPECT_EQ(Count(c,
+                  "SELECT COUNT(*) FROM ACTMA B WHERE MA022>1 AND NOT EXISTS (SELECT 1 FROM ACTMA A WHERE "
+                  "A.MA002=SUBSTR(B.MA002,1,LENGTH(B.MA002)-2) AND A.MA022=B.MA022-1)"),
             0);
   EXPECT_EQ(Count(c, "SELECT MAX(MA022) FROM ACTMA"), 4);
   EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTMA WHERE LENGTH(MA001)<>2+2*MA022"), 0);
   // Summaries are exactly the accounts with sub-accounts, memo accounts aside.
-  EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTMA A WHERE MA008<>'4' AND (MA008='1') <> EXISTS (SELECT 1 FROM "
-                     "ACTMA B WHERE B.MA001 LIKE A.MA001||'__')"),
+  EXPECT_EQ(Count(c,
+                  "SELECT COUNT(*) FROM ACTMA A WHERE MA008<>'4' AND (MA008='1') <> EXISTS (SELECT 1 FROM "
+                  "ACTMA B WHERE B.MA001 LIKE A.MA001||'__')"),
             0);
-  EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTMA WHERE MA008='4' AND MA022=1 AND EXISTS (SELECT 1 FROM ACTMA B "
-                     "WHERE B.MA001 LIKE ACTMA.MA001||'__')"),
+  EXPECT_EQ(Count(c,
+                  "SELECT COUNT(*) FROM ACTMA WHERE MA008='4' AND MA022=1 AND EXISTS (SELECT 1 FROM ACTMA B "
+                  "WHERE B.MA001 LIKE ACTMA.MA001||'__')"),
             1);
   EXPECT_GE(Count(c, "SELECT COUNT(*) FROM ACTMA WHERE MA008='1' AND MA010='N'"), 1);
-  EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTMA WHERE MA023='Y' AND SUBSTR(MA001,1,4) NOT IN ('1001','1002')"), 0);
+  EXPECT_EQ(
+      Count(c, "SELECT COUNT(*) FROM ACTMA WHERE MA023='Y' AND SUBSTR(MA001,1,4) NOT IN ('1001','1002')"), 0);
   EXPECT_GE(Count(c, "SELECT COUNT(*) FROM ACTMA WHERE MA018='USD'"), 3);
   EXPECT_GE(Count(c, "SELECT COUNT(*) FROM ACTMA WHERE SUBSTR(MA001,1,1)='6'"), 2);
   // The opening balances of the year balance.
-  EXPECT_EQ(Count(c, "SELECT CAST(ROUND(SUM(MB004-MB005)*100) AS INTEGER) FROM ACTMB WHERE MB002='2003' AND "
-                     "MB003='00'"),
+  EXPECT_EQ(Count(c,
+                  "SELECT CAST(ROUND(SUM(MB004-MB005)*100) AS INTEGER) FROM ACTMB WHERE MB002='2003' AND "
+                  "MB003='00'"),
             0);
   // Every voucher balances, and its header totals match its lines.
-  EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTTA WHERE ROUND(TA007*100) <> ROUND((SELECT SUM(TB007) FROM ACTTB "
-                     "WHERE TB001=TA001 AND TB002=TA002 AND (TB004=1 OR TA001='SK'))*100) "
-                     "OR ROUND(TA007*100)<>ROUND(TA008*100)"),
+  EXPECT_EQ(Count(c,
+                  "SELECT COUNT(*) FROM ACTTA WHERE ROUND(TA007*100) <> ROUND((SELECT SUM(TB007) FROM ACTTB "
+                  "WHERE TB001=TA001 AND TB002=TA002 AND (TB004=1 OR TA001='SK'))*100) "
+                  "OR ROUND(TA007*100)<>ROUND(TA008*100)"),
             0);
-  EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTTA WHERE TA001='JZ' AND ROUND((SELECT SUM(TB007*TB004) FROM ACTTB "
-                     "WHERE TB001=TA001 AND TB002=TA002)*100)<>0"),
+  EXPECT_EQ(Count(c,
+                  "SELECT COUNT(*) FROM ACTTA WHERE TA001='JZ' AND ROUND((SELECT SUM(TB007*TB004) FROM ACTTB "
+                  "WHERE TB001=TA001 AND TB002=TA002)*100)<>0"),
             0);
-  EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTTA WHERE TA001 IN ('SK','FK') AND TA004 NOT IN (SELECT MA001 "
-                     "FROM ACTMA WHERE MA023='Y')"),
+  EXPECT_EQ(Count(c,
+                  "SELECT COUNT(*) FROM ACTTA WHERE TA001 IN ('SK','FK') AND TA004 NOT IN (SELECT MA001 "
+                  "FROM ACTMA WHERE MA023='Y')"),
             0);
-  EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTTB WHERE TB005 NOT IN (SELECT MA001 FROM ACTMA WHERE MA008 IN "
-                     "('2','3'))"),
+  EXPECT_EQ(Count(c,
+                  "SELECT COUNT(*) FROM ACTTB WHERE TB005 NOT IN (SELECT MA001 FROM ACTMA WHERE MA008 IN "
+                  "('2','3'))"),
             0);
   EXPECT_EQ(Count(c, "SELECT COUNT(DISTINCT MQ003) FROM CMSMQ"), 3);
   EXPECT_GE(Count(c, "SELECT COUNT(*) FROM ACTTA WHERE TA001 NOT IN (SELECT MQ001 FROM CMSMQ)"), 1);
@@ -142,7 +154,8 @@ TEST_F(InstallationTest, SampleLedgerIsConsistent) {
   for (const char* odd : {"%\"%", "%\t%", "%\r\n%"}) {
     EXPECT_EQ(Count(c, std::string("SELECT COUNT(*) FROM ACTTB WHERE TB010 LIKE '") + odd + "'"), 1) << odd;
   }
-  EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTTB WHERE INSTR(TB010, char(10))>0 AND INSTR(TB010, char(13))=0"), 1);
+  EXPECT_EQ(
+      Count(c, "SELECT COUNT(*) FROM ACTTB WHERE INSTR(TB010, char(10))>0 AND INSTR(TB010, char(13))=0"), 1);
   // Posted movements are in the period rows.
   EXPECT_EQ(Count(c, "SELECT COUNT(DISTINCT MB003) FROM ACTMB WHERE MB002='2003' AND MB003<>'00'"), 12);
 }
@@ -268,12 +281,14 @@ TEST_F(InstallationTest, SyntheticLedgerHasTheAskedSize) {
   EXPECT_EQ(counts.lines, 75000);
   EXPECT_EQ(Count(c, "SELECT MAX(MA022) FROM ACTMA"), 3);
   EXPECT_EQ(Count(c, "SELECT COUNT(DISTINCT MQ003) FROM ACTTA JOIN CMSMQ ON TA001=MQ001"), 3);
-  EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTTB WHERE TB005 NOT IN (SELECT MA001 FROM ACTMA WHERE MA008 IN "
-                     "('2','3'))"),
+  EXPECT_EQ(Count(c,
+                  "SELECT COUNT(*) FROM ACTTB WHERE TB005 NOT IN (SELECT MA001 FROM ACTMA WHERE MA008 IN "
+                  "('2','3'))"),
             0);
-  EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTTA WHERE ROUND((SELECT SUM(TB007*TB004) FROM ACTTB WHERE "
-                     "TB001=TA001 AND TB002=TA002)*100) <> CASE TA001 WHEN 'JZ' THEN 0 WHEN 'SK' THEN "
-                     "-ROUND(TA007*100) ELSE ROUND(TA007*100) END"),
+  EXPECT_EQ(Count(c,
+                  "SELECT COUNT(*) FROM ACTTA WHERE ROUND((SELECT SUM(TB007*TB004) FROM ACTTB WHERE "
+                  "TB001=TA001 AND TB002=TA002)*100) <> CASE TA001 WHEN 'JZ' THEN 0 WHEN 'SK' THEN "
+                  "-ROUND(TA007*100) ELSE ROUND(TA007*100) END"),
             0);
   EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTTA WHERE TA003 NOT BETWEEN '20030101' AND '20031231'"), 0);
 }

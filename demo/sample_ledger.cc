@@ -34,7 +34,9 @@ double Yuan(int64_t cents) { return static_cast<double>(cents) / 100.0; }
 int64_t Cents(double yuan) { return static_cast<int64_t>(yuan * 100.0 + (yuan < 0 ? -0.5 : 0.5)); }
 int64_t UsdToCents(int64_t usd_cents) { return Cents(Yuan(usd_cents) * kUsdRate); }
 
-bool HasFlag(const ChartRow& row, char flag) { return std::string(row.flags).find(flag) != std::string::npos; }
+bool HasFlag(const ChartRow& row, char flag) {
+  return std::string(row.flags).find(flag) != std::string::npos;
+}
 
 std::string Fmt(const char* format, int a, int b = 0, int c = 0) {
   char buf[64];
@@ -50,10 +52,10 @@ struct Item {
   double price;
 };
 constexpr Item kMaterials[] = {
-    {"1211010101", "冷轧板", "吨", 4800}, {"1211010102", "热轧板", "吨", 4200},
+    {"1211010101", "冷轧板", "吨", 4800},    {"1211010102", "热轧板", "吨", 4200},
     {"1211010103", "不锈钢板", "吨", 16500}, {"1211010201", "铜材", "吨", 18000},
-    {"1211010202", "铝材", "吨", 15500}, {"12110201", "油漆", "桶", 260},
-    {"12110202", "焊材", "公斤", 12.5}, {"12110301", "轴承", "套", 85},
+    {"1211010202", "铝材", "吨", 15500},     {"12110201", "油漆", "桶", 260},
+    {"12110202", "焊材", "公斤", 12.5},      {"12110301", "轴承", "套", 85},
     {"12110302", "铸件", "件", 120},
 };
 // Products: stock account, revenue and cost-of-sales accounts, cost and price.
@@ -80,8 +82,8 @@ struct Party {
 constexpr Party kCustomers[] = {{"11310101", false}, {"11310102", false}, {"11310103", false},
                                 {"11310201", false}, {"11310202", false}, {"11310301", true},
                                 {"11310302", true}};
-constexpr Party kSuppliers[] = {{"21210101", false}, {"21210102", false}, {"21210103", false},
-                                {"21210201", false}, {"21210301", true}};
+constexpr Party kSuppliers[] = {
+    {"21210101", false}, {"21210102", false}, {"21210103", false}, {"21210201", false}, {"21210301", true}};
 constexpr const char* kEmployees[] = {"11330101", "11330102", "11330103", "11330104"};
 struct Expense {
   const char* account;
@@ -89,9 +91,9 @@ struct Expense {
   int max_yuan;
 };
 constexpr Expense kExpenses[] = {
-    {"550202", "购买办公用品", 3000},    {"550203", "报销差旅费", 6000},   {"550204", "业务招待费", 5000},
-    {"550207", "支付电话费", 4000},      {"550101", "支付运输费", 12000},  {"550102", "支付广告费", 30000},
-    {"550208", "支付审计咨询费", 25000}, {"410504", "购买机物料", 8000},   {"410505", "设备修理费", 15000},
+    {"550202", "购买办公用品", 3000},    {"550203", "报销差旅费", 6000},  {"550204", "业务招待费", 5000},
+    {"550207", "支付电话费", 4000},      {"550101", "支付运输费", 12000}, {"550102", "支付广告费", 30000},
+    {"550208", "支付审计咨询费", 25000}, {"410504", "购买机物料", 8000},  {"410505", "设备修理费", 15000},
     {"550103", "支付展览费", 20000},
 };
 
@@ -102,25 +104,25 @@ struct Opening {
   int64_t cents;
 };
 constexpr Opening kOpenings[] = {
-    {"100101", 865040},       {"100102", 120000},        {"10020101", 128654075},  {"10020102", 24530000},
-    {"10020201", 36892018},   {"10020202", 8500000},     {"100902", 5000000},      {"111101", 30000000},
-    {"11310101", 45680000},   {"11310102", 23865000},    {"11310103", 9742000},    {"11310201", 51230000},
-    {"11310202", 8690000},    {"11310301", 4200000},     {"11310302", 1850000},    {"11330101", 500000},
-    {"11330102", 300000},     {"113302", 2000000},       {"1141", -950000},        {"115101", 8000000},
-    {"1211010101", 17040000}, {"1211010102", 11760000},  {"1211010103", 10230000}, {"1211010201", 8640000},
-    {"1211010202", 5425000},  {"12110201", 3120000},     {"12110202", 1062500},    {"12110301", 13600000},
-    {"12110302", 10800000},   {"122101", 1950000},       {"122102", 1800000},      {"123101", 1230000},
-    {"123102", 680000},       {"1232", 215000},          {"12430101", 26100000},   {"12430102", 13800000},
-    {"12430201", 13950000},   {"12430202", 13520000},    {"124303", 10800000},     {"130101", 1800000},
-    {"1401", 50000000},       {"150101", 680000000},     {"150102", 435000000},    {"150103", 62000000},
-    {"150104", 18600000},     {"1502", -326540000},      {"160301", 125000000},    {"180101", 180000000},
-    {"180102", 12000000},     {"1901", 4500000},         {"41010101", 8650000},    {"210101", -150000000},
-    {"210102", -80000000},    {"2111", -20000000},       {"21210101", -38640000},  {"21210102", -15280000},
-    {"21210103", -9650000},   {"21210201", -4320000},    {"21210301", -2600000},   {"2131", -12000000},
-    {"215101", -18650000},    {"2153", -4860000},        {"217102", -6200000},     {"217103", -820000},
-    {"217104", -385000},      {"217601", -350000},       {"218101", -1240000},     {"218102", -2860000},
-    {"219101", -1500000},     {"2301", -200000000},      {"310101", -800000000},   {"310102", -200000000},
-    {"311101", -65000000},    {"312101", -48000000},     {"312102", -24000000},
+    {"100101", 865040},       {"100102", 120000},       {"10020101", 128654075},  {"10020102", 24530000},
+    {"10020201", 36892018},   {"10020202", 8500000},    {"100902", 5000000},      {"111101", 30000000},
+    {"11310101", 45680000},   {"11310102", 23865000},   {"11310103", 9742000},    {"11310201", 51230000},
+    {"11310202", 8690000},    {"11310301", 4200000},    {"11310302", 1850000},    {"11330101", 500000},
+    {"11330102", 300000},     {"113302", 2000000},      {"1141", -950000},        {"115101", 8000000},
+    {"1211010101", 17040000}, {"1211010102", 11760000}, {"1211010103", 10230000}, {"1211010201", 8640000},
+    {"1211010202", 5425000},  {"12110201", 3120000},    {"12110202", 1062500},    {"12110301", 13600000},
+    {"12110302", 10800000},   {"122101", 1950000},      {"122102", 1800000},      {"123101", 1230000},
+    {"123102", 680000},       {"1232", 215000},         {"12430101", 26100000},   {"12430102", 13800000},
+    {"12430201", 13950000},   {"12430202", 13520000},   {"124303", 10800000},     {"130101", 1800000},
+    {"1401", 50000000},       {"150101", 680000000},    {"150102", 435000000},    {"150103", 62000000},
+    {"150104", 18600000},     {"1502", -326540000},     {"160301", 125000000},    {"180101", 180000000},
+    {"180102", 12000000},     {"1901", 4500000},        {"41010101", 8650000},    {"210101", -150000000},
+    {"210102", -80000000},    {"2111", -20000000},      {"21210101", -38640000},  {"21210102", -15280000},
+    {"21210103", -9650000},   {"21210201", -4320000},   {"21210301", -2600000},   {"2131", -12000000},
+    {"215101", -18650000},    {"2153", -4860000},       {"217102", -6200000},     {"217103", -820000},
+    {"217104", -385000},      {"217601", -350000},      {"218101", -1240000},     {"218102", -2860000},
+    {"219101", -1500000},     {"2301", -200000000},     {"310101", -800000000},   {"310102", -200000000},
+    {"311101", -65000000},    {"312101", -48000000},    {"312102", -24000000},
 };
 constexpr char kRetainedEarnings[] = "314115";
 
@@ -136,8 +138,8 @@ struct Line {
 };
 
 struct Voucher {
-  std::string type;  // JZ transfer, SK receipt, FK payment, TZ adjustment (no class)
-  std::string date;  // YYYYMMDD
+  std::string type;    // JZ transfer, SK receipt, FK payment, TZ adjustment (no class)
+  std::string date;    // YYYYMMDD
   std::string header;  // cash or bank account of a receipt or payment
   std::vector<Line> lines;
   bool force_posted = false;
@@ -150,11 +152,12 @@ class SampleLedger {
         ctx_(context),
         year_(std::stoi(context.year)),
         rng_(0x5EED0000ull + static_cast<uint64_t>(year_)),
-        ta_(db.Prepare(
-            "INSERT INTO ACTTA (TA001, TA002, TA003, TA004, TA007, TA008, TA010, TA011, TA017, COMPANY, CREATOR, "
-            "CREATE_DATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+        ta_(db.Prepare("INSERT INTO ACTTA (TA001, TA002, TA003, TA004, TA007, TA008, TA010, TA011, TA017, "
+                       "COMPANY, CREATOR, "
+                       "CREATE_DATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
         tb_(db.Prepare(
-            "INSERT INTO ACTTB (TB001, TB002, TB003, TB004, TB005, TB006, TB007, TB010, TB013, TB014, TB015, TB019, "
+            "INSERT INTO ACTTB (TB001, TB002, TB003, TB004, TB005, TB006, TB007, TB010, TB013, TB014, TB015, "
+            "TB019, "
             "COMPANY, CREATOR, CREATE_DATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")) {}
 
   LedgerCounts Fill() {
@@ -171,7 +174,8 @@ class SampleLedger {
 
   void WriteChart() {
     SqliteStatement st = db_.Prepare(
-        "INSERT INTO ACTMA (MA001, MA002, MA003, MA008, MA009, MA010, MA016, MA018, MA019, MA021, MA022, MA023, "
+        "INSERT INTO ACTMA (MA001, MA002, MA003, MA008, MA009, MA010, MA016, MA018, MA019, MA021, MA022, "
+        "MA023, "
         "COMPANY, CREATOR, CREATE_DATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const size_t n = sizeof kChart / sizeof kChart[0];
     for (size_t i = 0; i < n; ++i) {
@@ -215,8 +219,8 @@ class SampleLedger {
     int64_t sum = 0;
     std::vector<std::pair<std::string, int64_t>> rows;
     for (const Opening& o : kOpenings) {
-      int64_t cents = IsUsdAccount(o.account) ? (o.cents < 0 ? -UsdToCents(-o.cents) : UsdToCents(o.cents))
-                                              : o.cents;
+      int64_t cents =
+          IsUsdAccount(o.account) ? (o.cents < 0 ? -UsdToCents(-o.cents) : UsdToCents(o.cents)) : o.cents;
       rows.emplace_back(o.account, cents);
       sum += cents;
     }
@@ -402,7 +406,8 @@ class SampleLedger {
     if (c.usd) {
       Post(Voucher{"SK", date, "10020202", {UsdLine(c.account, -1, amount, summary)}});
     } else {
-      Post(Voucher{"SK", date, rng_.Chance(0.7) ? "10020101" : "10020201", {Credit(c.account, amount, summary)}});
+      Post(Voucher{
+          "SK", date, rng_.Chance(0.7) ? "10020101" : "10020201", {Credit(c.account, amount, summary)}});
     }
   }
 
@@ -455,8 +460,11 @@ class SampleLedger {
     sold_[4] += qty;
     const int64_t revenue = Cents(qty * kProducts[4].price);
     const int64_t vat = revenue * kVatPercent / 100;
-    Post(Voucher{"SK", date, "100101",
-                 {Credit("510103", revenue, "零售配件" + Qty(qty) + "件"), Credit("21710103", vat, "销项税额")}});
+    Post(Voucher{
+        "SK",
+        date,
+        "100101",
+        {Credit("510103", revenue, "零售配件" + Qty(qty) + "件"), Credit("21710103", vat, "销项税额")}});
   }
 
   void EmployeeAdvance(const std::string& date) {
@@ -472,8 +480,11 @@ class SampleLedger {
     if (open <= 0) return;
     const int64_t spent = std::min(open, Random(300, 3000));
     balance_party_[who] -= spent;
-    Post(Voucher{"JZ", date, "", {Debit("550203", spent, Name(who) + "报销差旅费"),
-                                   Credit(who, spent, "冲销" + Name(who) + "借款")}});
+    Post(Voucher{
+        "JZ",
+        date,
+        "",
+        {Debit("550203", spent, Name(who) + "报销差旅费"), Credit(who, spent, "冲销" + Name(who) + "借款")}});
   }
 
   void DailyVoucher(const std::string& date) {
@@ -498,19 +509,26 @@ class SampleLedger {
     const std::string y = ctx_.year;
     if (month == 2) {
       // The date of the month-end adjustment was keyed wrong and is stored as is.
-      Post(Voucher{"JZ", y + "0230", "", {Debit("550202", 50000, "调整二月份办公费"),
-                                          Credit("219101", 50000, "调整二月份办公费")}});
+      Post(
+          Voucher{"JZ",
+                  y + "0230",
+                  "",
+                  {Debit("550202", 50000, "调整二月份办公费"), Credit("219101", 50000, "调整二月份办公费")}});
     }
     if (month == 4) {
       Post(Voucher{"FK", Date(4, 30), "10020101", {Debit("2153", 1860000, "支付\"五一\"节日慰问品费用")}});
     }
     if (month == 5) {
-      Post(Voucher{"JZ", Date(5, 12), "", {Debit("550203", 128000, "报销差旅费\t张伟"),
-                                           Credit("11330101", 128000, "冲销张伟借款")}});
+      Post(
+          Voucher{"JZ",
+                  Date(5, 12),
+                  "",
+                  {Debit("550203", 128000, "报销差旅费\t张伟"), Credit("11330101", 128000, "冲销张伟借款")}});
       balance_party_["11330101"] -= 128000;
     }
     if (month == 6) {
-      Post(Voucher{"SK", Date(6, 16), "10020101", {Credit("11310101", 5000000, "收到货款\r\n上海宏达机械有限公司")}});
+      Post(Voucher{
+          "SK", Date(6, 16), "10020101", {Credit("11310101", 5000000, "收到货款\r\n上海宏达机械有限公司")}});
       balance_party_["11310101"] -= 5000000;
     }
     if (month == 7) {
@@ -525,8 +543,11 @@ class SampleLedger {
     }
     // An adjustment of a type without a voucher class, every month.
     const int64_t difference = Random(100, 900);
-    Post(Voucher{"TZ", Date(month, 15), "", {Debit("1232", difference, "材料成本差异调整"),
-                                             Credit("1211010102", difference, "材料成本差异调整")}});
+    Post(Voucher{"TZ",
+                 Date(month, 15),
+                 "",
+                 {Debit("1232", difference, "材料成本差异调整"),
+                  Credit("1211010102", difference, "材料成本差异调整")}});
   }
 
   void MonthEnd(int month) {
@@ -539,7 +560,8 @@ class SampleLedger {
     // Payroll of the month, paid on the tenth of the next.
     const int64_t labour = Random(105000, 118000), shop = Random(24000, 27000), office = Random(38000, 42000);
     closing({Debit("41010102", labour, "分配本月工资"), Debit("410501", shop, "分配本月工资"),
-             Debit("550201", office, "分配本月工资"), Credit("215101", labour + shop + office, "分配本月工资")});
+             Debit("550201", office, "分配本月工资"),
+             Credit("215101", labour + shop + office, "分配本月工资")});
     closing({Debit("410502", 3850000, "计提本月折旧"), Debit("550205", 620000, "计提本月折旧"),
              Credit("1502", 4470000, "计提本月折旧")});
     // Overhead of the month into production cost.
@@ -570,8 +592,8 @@ class SampleLedger {
       int64_t rest = produced_cost;
       for (size_t p = 0; p < std::size(kProducts); ++p) {
         if (made[p] == 0) continue;
-        int64_t cents = static_cast<int64_t>(static_cast<double>(produced_cost) * made[p] * kProducts[p].cost /
-                                             standard);
+        int64_t cents =
+            static_cast<int64_t>(static_cast<double>(produced_cost) * made[p] * kProducts[p].cost / standard);
         Line l = Debit(kProducts[p].account, cents, std::string("完工入库") + kProducts[p].name);
         l.quantity = made[p];
         rest -= cents;
@@ -591,7 +613,8 @@ class SampleLedger {
     for (size_t p = 0; p < std::size(kProducts); ++p) {
       if (sold_[p] == 0) continue;
       const int64_t cents = Cents(static_cast<double>(sold_[p]) * kProducts[p].cost);
-      cogs.push_back(Debit(kProducts[p].cost_of_sales, cents, std::string("结转销售成本") + kProducts[p].name));
+      cogs.push_back(
+          Debit(kProducts[p].cost_of_sales, cents, std::string("结转销售成本") + kProducts[p].name));
       Line l = Credit(kProducts[p].account, cents, std::string("结转销售成本") + kProducts[p].name);
       l.quantity = static_cast<double>(sold_[p]);
       cogs.push_back(l);
@@ -643,8 +666,11 @@ class SampleLedger {
         if (wages > 0) Post(Voucher{"FK", date, "10020101", {Debit("215101", wages, "发放上月工资")}});
       }
       if (day == 20) {
-        Post(Voucher{"FK", date, "10020101", {Debit("410503", Random(26000, 34000), "支付本月水电费"),
-                                              Debit("550206", Random(3000, 5000), "支付本月水电费")}});
+        Post(Voucher{"FK",
+                     date,
+                     "10020101",
+                     {Debit("410503", Random(26000, 34000), "支付本月水电费"),
+                      Debit("550206", Random(3000, 5000), "支付本月水电费")}});
       }
       const int n = static_cast<int>(rng_.Between(8, 12));
       for (int i = 0; i < n; ++i) DailyVoucher(date);
@@ -659,8 +685,8 @@ class SampleLedger {
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     for (const auto& [account, months] : moves_) {
       for (const auto& [month, dc] : months) {
-        st.Run(account, ctx_.year, Fmt("%02d", month), Yuan(dc.first), Yuan(dc.second), ctx_.company, ctx_.user,
-               Date(month, DaysInMonth(year_, month)));
+        st.Run(account, ctx_.year, Fmt("%02d", month), Yuan(dc.first), Yuan(dc.second), ctx_.company,
+               ctx_.user, Date(month, DaysInMonth(year_, month)));
         ++counts_.balances;
       }
     }
@@ -675,8 +701,8 @@ class SampleLedger {
   std::map<std::string, int> numbers_;  // last voucher number by type and month
   // Posted debit and credit sums by account and month.
   std::map<std::string, std::map<int, std::pair<int64_t, int64_t>>> moves_;
-  std::unordered_map<std::string, int64_t> balance_;    // running balance, debit positive
-  std::unordered_map<std::string, int64_t> month_net_;  // movement of the current month
+  std::unordered_map<std::string, int64_t> balance_;        // running balance, debit positive
+  std::unordered_map<std::string, int64_t> month_net_;      // movement of the current month
   std::unordered_map<std::string, int64_t> balance_party_;  // open items, in the party's currency
   int64_t sold_[std::size(kProducts)] = {};
 };

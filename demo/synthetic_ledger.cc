@@ -19,9 +19,9 @@ constexpr int kLevel3PerLevel2 = 24;
 constexpr double kUsdRate = 8.277;
 
 constexpr const char* kSummaries[] = {
-    "销售产品", "收到货款", "支付货款", "采购原材料", "生产领用材料", "报销差旅费", "支付办公费",
-    "计提折旧", "分配工资", "结转制造费用", "结转销售成本", "支付运输费", "银行手续费", "提取现金",
-    "缴纳增值税", "支付水电费", "预付设备款", "收回员工借款", "支付广告费", "结转本月损益",
+    "销售产品",   "收到货款",   "支付货款",     "采购原材料",   "生产领用材料", "报销差旅费",   "支付办公费",
+    "计提折旧",   "分配工资",   "结转制造费用", "结转销售成本", "支付运输费",   "银行手续费",   "提取现金",
+    "缴纳增值税", "支付水电费", "预付设备款",   "收回员工借款", "支付广告费",   "结转本月损益",
 };
 
 struct Account {
@@ -80,7 +80,8 @@ void Split(Prng& rng, int64_t total, int n, std::vector<int64_t>& parts) {
 
 }  // namespace
 
-LedgerCounts FillSyntheticLedger(SqliteFile& db, const LedgerContext& context, const SyntheticLedgerSize& size) {
+LedgerCounts FillSyntheticLedger(SqliteFile& db, const LedgerContext& context,
+                                 const SyntheticLedgerSize& size) {
   if (size.accounts < 10 || size.vouchers < 0 || size.lines_per_voucher < 2) {
     throw Exception("Synthetic ledger: need at least 10 accounts, 0 vouchers and 2 lines per voucher (got " +
                     std::to_string(size.accounts) + ", " + std::to_string(size.vouchers) + ", " +
@@ -95,7 +96,8 @@ LedgerCounts FillSyntheticLedger(SqliteFile& db, const LedgerContext& context, c
   std::vector<const Account*> details, cash;
   {
     SqliteStatement st = db.Prepare(
-        "INSERT INTO ACTMA (MA001, MA002, MA003, MA008, MA010, MA016, MA018, MA019, MA021, MA022, MA023, COMPANY) "
+        "INSERT INTO ACTMA (MA001, MA002, MA003, MA008, MA010, MA016, MA018, MA019, MA021, MA022, MA023, "
+        "COMPANY) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     int summaries = 0;
     for (const Account& a : chart) {
@@ -109,14 +111,17 @@ LedgerCounts FillSyntheticLedger(SqliteFile& db, const LedgerContext& context, c
       }
       const int direction = (a.code[0] == '1' || a.code[0] == '4') ? 1 : -1;
       st.Run(a.code, a.code, std::string(a.cash ? "现金" : "科目") + a.code, kind, flag, flag,
-             a.usd ? "USD" : "RMB", direction, a.stock ? "件" : "", a.level, a.cash ? "Y" : "N", context.company);
+             a.usd ? "USD" : "RMB", direction, a.stock ? "件" : "", a.level, a.cash ? "Y" : "N",
+             context.company);
       ++counts.accounts;
     }
   }
-  if (cash.empty() || details.empty()) throw Exception("Synthetic ledger: the chart has no cash or no other detail account");
+  if (cash.empty() || details.empty())
+    throw Exception("Synthetic ledger: the chart has no cash or no other detail account");
 
   {
-    SqliteStatement st = db.Prepare("INSERT INTO ACTMB (MB001, MB002, MB003, MB004, MB005) VALUES (?, ?, ?, ?, ?)");
+    SqliteStatement st =
+        db.Prepare("INSERT INTO ACTMB (MB001, MB002, MB003, MB004, MB005) VALUES (?, ?, ?, ?, ?)");
     for (const Account& a : chart) {
       if (!a.detail) continue;
       const double amount = static_cast<double>(rng.Between(100, 50000000)) / 100.0;
@@ -169,14 +174,17 @@ LedgerCounts FillSyntheticLedger(SqliteFile& db, const LedgerContext& context, c
     Split(rng, total, std::max(k - debits, 1), credit_parts);
     for (int i = 0; i < k; ++i) {
       const bool debit = i < debits;
-      const int64_t cents = debit ? debit_parts[static_cast<size_t>(i)] : credit_parts[static_cast<size_t>(i - debits)];
+      const int64_t cents =
+          debit ? debit_parts[static_cast<size_t>(i)] : credit_parts[static_cast<size_t>(i - debits)];
       const Account& a = *details[rng.Index(details.size())];
       std::snprintf(line_no, sizeof line_no, "%04d", i + 1);
       const double amount = static_cast<double>(cents) / 100.0;
-      const double fx = a.usd ? static_cast<double>(static_cast<int64_t>(amount / kUsdRate * 100.0)) / 100.0 : 0.0;
+      const double fx =
+          a.usd ? static_cast<double>(static_cast<int64_t>(amount / kUsdRate * 100.0)) / 100.0 : 0.0;
       const double qty = a.stock ? static_cast<double>(rng.Between(1, 500)) : 0.0;
       tb.Run(kTypes[type], number, line_no, debit ? 1 : -1, a.code, amount,
-             kSummaries[rng.Index(std::size(kSummaries))], a.usd ? "USD" : "RMB", a.usd ? kUsdRate : 1.0, fx, qty);
+             kSummaries[rng.Index(std::size(kSummaries))], a.usd ? "USD" : "RMB", a.usd ? kUsdRate : 1.0, fx,
+             qty);
       ++counts.lines;
     }
     if (size.progress && (v + 1) % 10000 == 0) size.progress(v + 1, size.vouchers);

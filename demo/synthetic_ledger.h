@@ -21,9 +21,9 @@ namespace qrv {
 class SqliteFile;
 
 struct SyntheticLedgerSize {
-  int64_t accounts = 5000;       // rows of the chart, at least 10
-  int64_t vouchers = 62500;      // at least 0
-  int lines_per_voucher = 4;     // at least 2
+  int64_t accounts = 5000;    // rows of the chart, at least 10
+  int64_t vouchers = 62500;   // at least 0
+  int lines_per_voucher = 4;  // at least 2
   // Called now and then while vouchers are written, and once at the end.
   std::function<void(int64_t vouchers_done, int64_t vouchers_total)> progress;
 };
@@ -32,7 +32,8 @@ struct SyntheticLedgerSize {
 // Vouchers cycle through the types JZ (class 91, six in ten), SK (92) and FK
 // (93); one in fifty is not posted. Raises qrv::Exception for sizes out of
 // range, DBEngineError on a database failure.
-LedgerCounts FillSyntheticLedger(SqliteFile& db, const LedgerContext& context, const SyntheticLedgerSize& size);
+LedgerCounts FillSyntheticLedger(SqliteFile& db, const LedgerContext& context,
+                                 const SyntheticLedgerSize& size);
 
 }  // namespace qrv
 
