@@ -7,8 +7,7 @@ namespace {
 #define QRV_VOUCHER_COLUMNS \
   "SELECT MQ003,TB005,TB004,TB007,TA001,TA002,TA007,TA004,TA003,TA008,TA017,TB010,TB019,TB015,TB006,TB013,TB014 "
 
-// SQL Server. SQLite runs the same texts with LEN written as LENGTH, so that
-// they also run through an ODBC driver where no function can be registered.
+// SQL Server.
 const ExportStatements kMssql = {
     "SELECT DISTINCT A.MA001 AMA001,B.MA001 BMA001,B.MA022 BMA022  FROM $$ACTMA AS A  LEFT JOIN $$ACTMA AS B ON "
     "A.MA002=SUBSTRING(B.MA002,1,LEN(A.MA002))  AND ((LEN(B.MA002)-LEN(A.MA002)=2) or "
@@ -58,8 +57,14 @@ const ExportStatements kDb2 = {
     kMssql.voucher_where,
 };
 
+// SQLite: the SQL Server texts with LENGTH. The account tree gets a range
+// condition on B.MA002 (B's key starts with A's key, and a direct
+// sub-account's key is at most two characters, eight bytes, longer) so that
+// the index on MA002 serves the self-join; the rows are the same, the work
+// is no longer quadratic in the number of accounts.
 const ExportStatements kSqlite = {
     "SELECT DISTINCT A.MA001 AMA001,B.MA001 BMA001,B.MA022 BMA022  FROM $$ACTMA AS A  LEFT JOIN $$ACTMA AS B ON "
+    "B.MA002>=A.MA002 AND B.MA002<=A.MA002||CAST(x'FFFFFFFFFFFFFFFF' AS TEXT) AND "
     "A.MA002=SUBSTRING(B.MA002,1,LENGTH(A.MA002))  AND ((LENGTH(B.MA002)-LENGTH(A.MA002)=2) or "
     "(LENGTH(B.MA002)-LENGTH(A.MA002)=0))  WHERE A.MA008<>'4'  ORDER BY A.MA001 ",
     "SELECT A.MA001 MA001,SUM(MB004) MB004,SUM(MB005) MB005  FROM $$ACTMA A "
