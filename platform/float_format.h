@@ -6,7 +6,7 @@
 // fraction, no trailing zeros, "-" for negatives, "0" for zero (also -0).
 // The exponent form ("1E15", "1.5E-5") is used when the decimal exponent is
 // above 15 digits before the point or the value is below 0.0001, as the
-// original platform's general format does. NaN and infinities are written as
+// general number format has always done. NaN and infinities are written as
 // "NAN", "INF" and "-INF".
 #ifndef QRV_PLATFORM_FLOAT_FORMAT_H_
 #define QRV_PLATFORM_FLOAT_FORMAT_H_

@@ -10,7 +10,7 @@ namespace qrv {
 namespace {
 
 // A text that is not the number it should be; the exception report names
-// this category as the original platform's conversion error did.
+// this category as the conversion error of the suite's other programs.
 class ConvertError : public Exception {
  public:
   using Exception::Exception;

@@ -112,7 +112,7 @@ class Field {
   std::string AsString() const;
   // Integers; null gives 0; a text that is not a whole number raises. A
   // floating-point value is rounded to the nearest integer (halves to even,
-  // as the original platform's Round does); out of range raises.
+  // as banker's rounding does); out of range raises.
   int64_t AsInteger() const;
   // Floating point; null gives 0; a text that is not a number raises.
   double AsFloat() const;

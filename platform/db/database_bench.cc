@@ -258,7 +258,7 @@ void BM_VoucherJoinLayerAppendTo(benchmark::State& state) {
 BENCHMARK(BM_VoucherJoinLayerAppendTo)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // The plain interface: FieldByName(...).AsString() per field, as code
-// written against the original access layer reads it.
+// written in the plain style reads it.
 void BM_VoucherJoinLayerAsString(benchmark::State& state) {
   auto session = OpenSession();
   qrv::db::Query q(*session, "qryVoucher");
