@@ -302,6 +302,9 @@ void TdmBatch::RunOneBatch() {
       dbBatch.Rollback();
     } catch (const std::exception&) {
     }
+    // The request belonged to the batch that is now rolled back; left set, it
+    // would silently roll back the next batch too.
+    RollbackRequested = false;
     ++RollbackCount;
     WriteLog("RollBack !!");
   }
@@ -328,6 +331,9 @@ bool TdmBatch::RunSingleBatch() {
       dbBatch.Rollback();
     } catch (const std::exception&) {
     }
+    // The request belonged to the batch that is now rolled back; left set, it
+    // would silently roll back the next batch too.
+    RollbackRequested = false;
     ++RollbackCount;
     WriteLog("RollBack !!");
     return false;
