@@ -15,6 +15,10 @@ void TdmBatch::BatchLoop() {
     AddMessage(text);
     LookupMessage("B", "100016", text, "未指定SQL命令");
     WriteLog(text);
+    // Like every batch phase, this one ends with the session closed: the
+    // message query would otherwise keep its read of the system database
+    // open for as long as the module lives.
+    dbBatch.Disconnect();
     return;
   }
   std::exception_ptr failure;
