@@ -1,0 +1,158 @@
+// The batch controller: module creation and reuse, texts before and after a
+// run, freeing; and the plug-in's export list.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+#include "plugin/class_vars.h"
+#include "plugin/dll_bt_svr_ctrller.h"
+#include "tests/e2e_installation.h"
+
+namespace qrv {
+namespace {
+
+// A job that counts its instances and its runs.
+struct Counts {
+  int created = 0, destroyed = 0, runs = 0;
+};
+Counts counts;
+
+class CountingJob : public TdmBatch {
+ public:
+  CountingJob() {
+    ++counts.created;
+    progress_sink_factory = nullptr;
+  }
+  ~CountingJob() override { ++counts.destroyed; }
+  void InitBatch() override {
+    ++counts.runs;
+    TdmBatch::InitBatch();
+    SetBatchID("COUNT");
+  }
+};
+
+class ControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    counts = {};
+    dmBatchClass = [] { return std::unique_ptr<TdmBatch>(new CountingJob()); };
+  }
+  void TearDown() override { dmBatchClass = nullptr; }
+
+  static Variant Params() {
+    Variant job = Variant::ArrayOf({Variant("N"), Variant("")});
+    return Variant::ArrayOf(
+        {Variant("0001"), Variant("C1"), Variant("ADMIN"), job, Variant("DEMO01"), Variant("A")});
+  }
+  static std::u16string Result(TDLLBaseSvrController& c) {
+    std::u16string s;
+    c.GetResult(s);
+    return s;
+  }
+  static std::u16string Message(TDLLBaseSvrController& c) {
+    std::u16string s;
+    c.GetMessage(s);
+    return s;
+  }
+};
+
+TEST_F(ControllerTest, TextsBeforeExecute) {
+  std::unique_ptr<TDLLBaseSvrController> c(DLLSvrControllerClass());
+  c->Reserved();
+  c->FreeModule();
+  EXPECT_EQ(Result(*c), u"-1");
+  EXPECT_EQ(Message(*c), u"Com Does not Execute!");
+  EXPECT_EQ(counts.created, 0);
+}
+
+TEST_F(ControllerTest, MissingJobClassRaisesAndLeavesNoModule) {
+  dmBatchClass = nullptr;
+  TDLLBTSvrCtrller c;
+  try {
+    c.Execute(Params());
+    ADD_FAILURE() << "Execute did not raise";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "QRV DLL Internal Error :\rNot Assign \"dmBatchClass\" varible");
+  }
+  EXPECT_EQ(c.Module(), nullptr);
+  EXPECT_EQ(Result(c), u"-1");
+  EXPECT_EQ(Message(c), u"Com Does not Execute!");
+}
+
+TEST_F(ControllerTest, TwoExecutesRunOneModule) {
+  testing::E2EInstallation inst;
+  TDLLBTSvrCtrller c;
+  c.Execute(Params());
+  TdmBatch* first = c.Module();
+  c.Execute(Params());
+  EXPECT_EQ(c.Module(), first);
+  EXPECT_EQ(counts.created, 1);
+  EXPECT_EQ(counts.runs, 2);
+  // The second run starts from nothing.
+  EXPECT_EQ(Message(c), u"未指定SQL命令; Commits: 0 Records, RollBacks: 0 Records; ");
+  EXPECT_EQ(Result(c), u"E;-1; E;-1; ");
+}
+
+TEST_F(ControllerTest, RaisingRunKeepsTheModuleAndItsTexts) {
+  // Without an installation the run cannot reach the database: the
+  // exception reaches the caller, the module stays and answers.
+  TDLLBTSvrCtrller c;
+  EXPECT_THROW(c.Execute(Params()), Exception);
+  ASSERT_NE(c.Module(), nullptr);
+  EXPECT_EQ(Result(c), u"");
+  EXPECT_EQ(Message(c), u"");
+  c.Module()->MessageText = "中文 😀; ";
+  EXPECT_EQ(Message(c), u"中文 😀; ");
+
+  Variant five = Variant::ArrayOf({Variant("0001"), Variant("C1"), Variant("ADMIN"), Variant(), Variant("X")});
+  EXPECT_THROW(c.Execute(five), VariantBoundsError);
+  EXPECT_EQ(counts.created, 1);
+}
+
+TEST_F(ControllerTest, FreeModuleOnce) {
+  {
+    TDLLBTSvrCtrller c;
+    EXPECT_THROW(c.Execute(Params()), Exception);
+    c.FreeModule();
+    EXPECT_EQ(c.Module(), nullptr);
+    EXPECT_EQ(counts.destroyed, 1);
+    c.FreeModule();
+    EXPECT_EQ(Result(c), u"-1");
+  }
+  EXPECT_EQ(counts.destroyed, 1);
+  {
+    std::unique_ptr<TDLLBaseSvrController> c(DLLSvrControllerClass());
+    EXPECT_THROW(c->Execute(Params()), Exception);
+  }
+  EXPECT_EQ(counts.created, 2);
+  EXPECT_EQ(counts.destroyed, 2);
+}
+
+TEST(PluginExportsTest, OnlyGetSvrController) {
+  const char* dir = std::getenv("QRV_BUILD_DIR");
+  ASSERT_NE(dir, nullptr);
+  const std::string cmd = std::string("nm -D --defined-only '") + dir + "/lib/GLEX07S.so' 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ASSERT_EQ(pclose(p), 0) << out;
+  std::istringstream lines(out);
+  std::string line;
+  std::set<std::string> defined;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string address, type, name;
+    fields >> address >> type >> name;
+    if (!name.empty()) defined.insert(type + " " + name);
+  }
+  EXPECT_EQ(defined, std::set<std::string>{"T GetSvrController"}) << out;
+}
+
+}  // namespace
+}  // namespace qrv
