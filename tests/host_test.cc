@@ -1,0 +1,107 @@
+// The host binary: its exit status and what it prints for a good export, a
+// run that commits nothing, a job that raises, a malformed queue entry and a
+// plug-in that cannot be loaded.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/e2e_installation.h"
+
+namespace qrv::testing {
+namespace {
+
+const char kLedger[] = R"SQL(
+INSERT INTO CMSML (ML001,ML002,ML003) VALUES ('C1','测试帐套','测试单位');
+INSERT INTO ACTMG (MG001,MG002) VALUES ('2003','20030101');
+INSERT INTO ACTMH (MH001,MH002,MH003,MH004) VALUES ('2003','01','20030101','20030131');
+INSERT INTO ACTMA (MA001,MA002,MA003,MA008,MA010,MA016,MA018,MA019,MA021,MA022,MA023) VALUES
+ ('1001','01','现金','2','Y','Y','RMB',1,'',1,'Y');
+INSERT INTO ACTMB (MB001,MB002,MB003,MB004,MB005) VALUES ('1001','2003','00',10,0);
+)SQL";
+
+// The queue entry of an export, with the first element and the element
+// count adjustable.
+std::string Entry(const std::string& queue = "0001", bool six = true) {
+  std::string entry = "[\"" + queue + "\", \"C1\", \"ADMIN\",\n"
+                      " [\"\", \"MS.TXT\", \"ORG-1\", \"V1\", \"KM.TXT\", \"YE.TXT\", \"2003\", \"PZ.TXT\",\n"
+                      "  {\"empty\": true}, \"Y\", \"\"],\n"
+                      " \"DEMO01\"";
+  if (six) entry += ", \"A\"";
+  return entry + "]\n";
+}
+
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override { inst_.ExecCompany(kLedger); }
+
+  // Runs the host with arguments; returns the exit status, output in *out.
+  int Host(const std::string& args, std::string* out) const {
+    const std::string cmd = std::string(std::getenv("QRV_BUILD_DIR")) + "/bin/qrvbatch " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) return -1;
+    out->clear();
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out->append(buf, n);
+    int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  bool NothingRan() const {
+    return !E2EInstallation::Exists(inst_.LogDir()) && !E2EInstallation::Exists(inst_.OutputDir());
+  }
+  E2EInstallation inst_;
+};
+
+TEST_F(HostTest, GoodExportExitsZero) {
+  std::string out;
+  EXPECT_EQ(inst_.RunHost(Entry(), &out), 0) << out;
+  EXPECT_NE(out.find("Result:  E;-1; \nMessage: Commits: 1 Records, RollBacks: 0 Records; \n"), std::string::npos)
+      << out;
+  EXPECT_TRUE(E2EInstallation::Exists(inst_.OutputDir() + "KM.TXT"));
+  EXPECT_TRUE(E2EInstallation::Exists(inst_.LogDir() + "0001A.htm"));
+}
+
+TEST_F(HostTest, NothingCommittedExitsThree) {
+  // A writer that fails: a directory stands where the account file goes.
+  std::filesystem::create_directories(inst_.OutputDir() + "KM.TXT");
+  std::string out;
+  EXPECT_EQ(inst_.RunHost(Entry(), &out), 3) << out;
+  EXPECT_NE(out.find("Message: 存档失败!; Commits: 0 Records, RollBacks: 0 Records; \n"), std::string::npos) << out;
+
+  // The parameter check refusing an empty queue identifier.
+  EXPECT_EQ(inst_.RunHost(Entry(""), &out), 3) << out;
+  EXPECT_NE(out.find("Message: No QueueID !!; Commits: 0 Records, RollBacks: 0 Records; \n"), std::string::npos)
+      << out;
+}
+
+TEST_F(HostTest, RaisingJobExitsOne) {
+  std::string out;
+  EXPECT_EQ(inst_.RunHost(Entry("0001", false), &out), 1) << out;
+  EXPECT_NE(out.find("qrvbatch: the job raised: "), std::string::npos) << out;
+  EXPECT_NE(out.find("Result:  \nMessage: \n"), std::string::npos) << out;
+  EXPECT_FALSE(E2EInstallation::Exists(inst_.LogDir() + "0001A.htm"));
+}
+
+TEST_F(HostTest, MalformedEntryExitsTwoAndRunsNothing) {
+  std::string out;
+  EXPECT_EQ(inst_.RunHost("[\"0001\", \"C1\",\n  oops]\n", &out), 2) << out;
+  EXPECT_NE(out.find("line 2, column 3"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Result:"), std::string::npos) << out;
+  EXPECT_TRUE(NothingRan());
+}
+
+TEST_F(HostTest, PluginThatCannotBeLoadedExitsTwo) {
+  const std::string entry = inst_.Root() + "/good.json";
+  { std::FILE* f = std::fopen(entry.c_str(), "wb"); std::fputs(Entry().c_str(), f); std::fclose(f); }
+  std::string out;
+  EXPECT_EQ(Host("run '" + entry + "' --plugin /nonexistent/GLEX07S.so", &out), 2) << out;
+  EXPECT_NE(out.find("/nonexistent/GLEX07S.so"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Result:"), std::string::npos) << out;
+  EXPECT_TRUE(NothingRan());
+}
+
+}  // namespace
+}  // namespace qrv::testing
