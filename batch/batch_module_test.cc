@@ -97,6 +97,41 @@ TEST_F(RunWithoutServicesTest, FailedServiceStartClosesTheGate) {
   EXPECT_FALSE(AnyLogFile());
 }
 
+TEST(CheckParamsTest, EveryMissingValueIsReported) {
+  TdmBatch m;
+  m.DBType = kSQLite;  // no version query
+  m.LogEnabled = true;
+  m.OpenLog();
+  EXPECT_FALSE(m.CheckParams());
+  EXPECT_EQ(m.MessageText, "No UserID !!; No DataBaseName !!; No CompanyID !!; No BatchID !!; No QueueID !!; ");
+  EXPECT_EQ(m.ResultText.size(), 5 * std::string("E;-1; ").size());
+  ASSERT_EQ(m.LogLines->Count(), 12);
+  EXPECT_EQ((*m.LogLines)[7], "No UserID !!");
+}
+
+TEST(CheckParamsTest, VersionQueryFailureOnMSSQL) {
+  TdmBatch m;  // no session: the version query cannot run
+  m.DBType = kMSSQL;
+  m.UserID = m.DataBaseName = m.CompanyID = m.BatchID = m.QueueID = "x";
+  m.LogEnabled = true;
+  m.OpenLog();
+  EXPECT_FALSE(m.CheckParams());
+  EXPECT_EQ(m.MessageText, "Can not find @@version !!; ");
+  EXPECT_EQ(m.LogLines->Lines().back(), "Can not find @@version  !!");
+  EXPECT_EQ(m.SQLVersion, "");
+}
+
+TEST_F(RunTest, UserIdIsBoundNotPasted) {
+  inst_.ExecCompany("INSERT INTO ADMMF (MF001,MF004) VALUES ('O''Brien','G2');");
+  ParamValues p;
+  p.user = "O'Brien";
+  job_.Run(Params(p));
+  EXPECT_EQ(job_.UserGroup, "G2");
+  p.user = "x' OR '1'='1";
+  job_.Run(Params(p));
+  EXPECT_EQ(job_.UserGroup, "");
+}
+
 TEST(AddMessageTest, EntriesDedupAndClear) {
   TdmBatch m;
   m.AddMessage("  first  ");
