@@ -25,8 +25,7 @@ class BatchLoopTest : public ::testing::Test {
 };
 
 TEST_F(BatchLoopTest, RowWithABlankKeyFieldIsSkippedButStepsTheGauge) {
-  inst_.ExecCompany(
-      "INSERT INTO ADMMF (MF001,MF002) VALUES ('U2','   '),('U3',NULL),('U4','x');");
+  inst_.ExecCompany("INSERT INTO ADMMF (MF001,MF002) VALUES ('U2','   '),('U3',NULL),('U4','x');");
   job_.main_sql = "SELECT MF001 AS A, MF002 AS B FROM $$ADMMF ORDER BY MF001";
   job_.key_fields = "A,B";
   job_.Run(Params());
@@ -57,10 +56,10 @@ TEST_F(BatchLoopTest, BeforeOneBatchFalseSkipsTheTransaction) {
   job_.before_one = [this] { return job_.Row() != "ADMIN"; };
   job_.do_one = [this] { job_.InsertClass(job_.Row()); };
   job_.Run(Params());
-  const Calls expected = {"BeforeAllBatch", "Start 批处理进度显示 批处理处理进度-[0001] 0..2",
-                          "Step 1",         "BeforeOneBatch ADMIN",
-                          "Step 2",         "BeforeOneBatch U2",
-                          "RunOneBatch U2", "DoOneBatch U2",
+  const Calls expected = {"BeforeAllBatch",   "Start 批处理进度显示 批处理处理进度-[0001] 0..2",
+                          "Step 1",           "BeforeOneBatch ADMIN",
+                          "Step 2",           "BeforeOneBatch U2",
+                          "RunOneBatch U2",   "DoOneBatch U2",
                           "AfterOneBatch U2", "AfterAllBatch connected",
                           "Finished"};
   EXPECT_EQ(PhaseCalls(), expected);
@@ -103,8 +102,10 @@ TEST_F(BatchLoopTest, ExceptionInAHookIsLoggedAndTheLoopGoesOn) {
   EXPECT_EQ(job_.MessageText, "Commits: 1 Records, RollBacks: 0 Records; ");
   // U2's batch was committed before its AfterOneBatch raised.
   EXPECT_EQ(SqlValue(CompanyDb(inst_), "SELECT group_concat(MQ001) FROM CMSMQ"), "U2");
-  const std::string body = "\r\nBeforeOneBatch or AfterOneBatch Error!!\r\nCommit !!\r\n"
-                           "BeforeOneBatch or AfterOneBatch Error!!\r\n" + std::string(69, '=');
+  const std::string body =
+      "\r\nBeforeOneBatch or AfterOneBatch Error!!\r\nCommit !!\r\n"
+      "BeforeOneBatch or AfterOneBatch Error!!\r\n" +
+      std::string(69, '=');
   EXPECT_NE(Log().find(body), std::string::npos) << Log();
   EXPECT_EQ(PhaseCalls().back(), "Finished");
 }

@@ -103,7 +103,8 @@ TEST(CheckParamsTest, EveryMissingValueIsReported) {
   m.LogEnabled = true;
   m.OpenLog();
   EXPECT_FALSE(m.CheckParams());
-  EXPECT_EQ(m.MessageText, "No UserID !!; No DataBaseName !!; No CompanyID !!; No BatchID !!; No QueueID !!; ");
+  EXPECT_EQ(m.MessageText,
+            "No UserID !!; No DataBaseName !!; No CompanyID !!; No BatchID !!; No QueueID !!; ");
   EXPECT_EQ(m.ResultText.size(), 5 * std::string("E;-1; ").size());
   ASSERT_EQ(m.LogLines->Count(), 12);
   EXPECT_EQ((*m.LogLines)[7], "No UserID !!");
@@ -185,7 +186,8 @@ TEST_F(RunTest, TwoRunsOnOneModuleStartFromZero) {
 }
 
 TEST_F(RunTest, ShortParameterArrayRaisesBeforeTheTemplate) {
-  Variant five = Variant::ArrayOf({Variant("0001"), Variant("C1"), Variant("ADMIN"), JobArray(), Variant("DEMO01")});
+  Variant five =
+      Variant::ArrayOf({Variant("0001"), Variant("C1"), Variant("ADMIN"), JobArray(), Variant("DEMO01")});
   EXPECT_THROW(job_.Run(five), VariantBoundsError);
   EXPECT_TRUE(job_.calls.empty());
   EXPECT_EQ(job_.MessageText, "");
@@ -252,7 +254,8 @@ TEST_F(RunTest, SuffixWithAPathSeparatorIsAWriteError) {
   ParamValues p;
   p.suffix = "/../../escape";
   job_.Run(Params(p));
-  EXPECT_EQ(job_.MessageText, "未指定SQL命令; Commits: 0 Records, RollBacks: 0 Records; Write To LogFile Error!!; ");
+  EXPECT_EQ(job_.MessageText,
+            "未指定SQL命令; Commits: 0 Records, RollBacks: 0 Records; Write To LogFile Error!!; ");
   EXPECT_FALSE(E2EInstallation::Exists(inst_.Root() + "/escape.htm"));
   EXPECT_FALSE(E2EInstallation::Exists(inst_.ServerPath() + "escape.htm"));
 }
@@ -260,7 +263,10 @@ TEST_F(RunTest, SuffixWithAPathSeparatorIsAWriteError) {
 TEST_F(RunTest, LogDirectoryThatCannotBeCreatedIsAWriteError) {
   // A file stands where the log directory should be.
   std::filesystem::create_directories(inst_.ServerPath());
-  { std::FILE* f = std::fopen((inst_.ServerPath() + "BatchLog").c_str(), "wb"); std::fclose(f); }
+  {
+    std::FILE* f = std::fopen((inst_.ServerPath() + "BatchLog").c_str(), "wb");
+    std::fclose(f);
+  }
   job_.Run(Params());
   EXPECT_NE(job_.MessageText.find("Write To LogFile Error!!; "), std::string::npos);
 }

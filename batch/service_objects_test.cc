@@ -52,7 +52,8 @@ TEST(StartServicesTest, FailedStartsAddTheirMessage) {
     RecordingJob job;
     job.flags = c.flags;
     job.Run(Params());
-    EXPECT_EQ(job.MessageText, std::string(c.message) + "; Commits: 0 Records, RollBacks: 0 Records; ") << c.flags;
+    EXPECT_EQ(job.MessageText, std::string(c.message) + "; Commits: 0 Records, RollBacks: 0 Records; ")
+        << c.flags;
     EXPECT_EQ(job.ResultText, "E;-1; E;-1; ") << c.flags;
     EXPECT_EQ(job.GetSysValue("SYS015"), "") << c.flags;
     EXPECT_TRUE(job.TallyServer.Empty() && job.TxnServer.Empty() && job.CheckerServer.Empty()) << c.flags;

@@ -27,13 +27,15 @@ TEST(StampSQLTest, Forms) {
   const Case cases[] = {
       // UPDATE, per database kind.
       {kMSSQL, "UPDATE $$ACTMA SET MA003='x' WHERE MA001='1'",
-       "UPDATE $$ACTMA SET COMPANY='C01', MODIFIER='U1', MODI_DATE='T',  FLAG=(convert(int,$$ACTMA.FLAG))%999+1,"
+       "UPDATE $$ACTMA SET COMPANY='C01', MODIFIER='U1', MODI_DATE='T',  "
+       "FLAG=(convert(int,$$ACTMA.FLAG))%999+1,"
        "MA003='x' WHERE MA001='1'"},
       {kOracle, "UPDATE $$ACTMA SET MA003='x' WHERE MA001='1'",
        "UPDATE $$ACTMA SET COMPANY='C01', MODIFIER='U1', MODI_DATE='T',  FLAG=MOD($$ACTMA.FLAG+1,1000), "
        "MA003='x' WHERE MA001='1'"},
       {kSQLite, "UPDATE $$ACTMA SET MA003='x' WHERE MA001='1'",
-       "UPDATE $$ACTMA SET COMPANY='C01', MODIFIER='U1', MODI_DATE='T',  FLAG=(CAST($$ACTMA.FLAG AS INTEGER))%999+1,"
+       "UPDATE $$ACTMA SET COMPANY='C01', MODIFIER='U1', MODI_DATE='T',  FLAG=(CAST($$ACTMA.FLAG AS "
+       "INTEGER))%999+1,"
        "MA003='x' WHERE MA001='1'"},
       // A lower-case " set " is not split at: the stamp lands at the end.
       {kMSSQL, "UPDATE $$ACTMA set MA003='x'",
@@ -41,9 +43,11 @@ TEST(StampSQLTest, Forms) {
        "FLAG=(convert(int,$$ACTMA.FLAG))%999+1,"},
       // INSERT with VALUES, and with SELECT ... FROM.
       {kMSSQL, "  INSERT INTO $$T (A,B) VALUES ('1',:B)  ",
-       "INSERT INTO $$T (A,B,COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG) VALUES ('1',:B,'C01','U1','G1','T',1)"},
+       "INSERT INTO $$T (A,B,COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG) VALUES "
+       "('1',:B,'C01','U1','G1','T',1)"},
       {kOracle, "INSERT INTO $$T (A,B) SELECT A,B FROM $$S WHERE X=1",
-       "INSERT INTO $$T (A,B,COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG) SELECT A,B ,'C01','U1','G1','T',1 FROM  "
+       "INSERT INTO $$T (A,B,COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG) SELECT A,B ,'C01','U1','G1','T',1 "
+       "FROM  "
        "$$S WHERE X=1"},
   };
   for (const Case& c : cases) {
@@ -61,7 +65,8 @@ TEST(StampSQLTest, OverridesAndQuotes) {
   m.StampGroup = "SG";
   m.StampDate = "2024'";
   EXPECT_EQ(m.StampSQL("INSERT INTO T (A) VALUES (1)"),
-            "INSERT INTO T (A,COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG) VALUES (1,'C01','O''Neil','SG','2024''',1)");
+            "INSERT INTO T (A,COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG) VALUES "
+            "(1,'C01','O''Neil','SG','2024''',1)");
 }
 
 TEST(StampSQLTest, TimeComesFromTheClockWithoutAStampDate) {
@@ -89,11 +94,9 @@ TEST(SetSQLTest, StampsByTheFirstWord) {
     bool stamped;
   };
   const Case cases[] = {
-      {"SELECT * FROM $$ACTMA", true, false},
-      {" insert into T (A) values (1)", true, true},
+      {"SELECT * FROM $$ACTMA", true, false}, {" insert into T (A) values (1)", true, true},
       {"UPDATED_VIEW SET A=1", true, true},  // containment, not equality
-      {"UPDATE T SET A=1", false, false},
-      {"DELETE FROM T WHERE A IN (SELECT 'UPDATE')", true, false},
+      {"UPDATE T SET A=1", false, false},     {"DELETE FROM T WHERE A IN (SELECT 'UPDATE')", true, false},
   };
   for (const Case& c : cases) {
     TdmBatch m;
@@ -115,15 +118,18 @@ TEST(ApplyTablePrefixTest, PrefixPerKindAndName) {
     const char* expected;
   };
   const Case cases[] = {
-      {kMSSQL, "ERP01", "SELECT * FROM $$ACTMA A JOIN $$ACTMB B", "SELECT * FROM ERP01..ACTMA A JOIN ERP01..ACTMB B"},
-      {kOracle, "ERP01", "SELECT * FROM $$ACTMA A JOIN $$ACTMB B", "SELECT * FROM ERP01.ACTMA A JOIN ERP01.ACTMB B"},
+      {kMSSQL, "ERP01", "SELECT * FROM $$ACTMA A JOIN $$ACTMB B",
+       "SELECT * FROM ERP01..ACTMA A JOIN ERP01..ACTMB B"},
+      {kOracle, "ERP01", "SELECT * FROM $$ACTMA A JOIN $$ACTMB B",
+       "SELECT * FROM ERP01.ACTMA A JOIN ERP01.ACTMB B"},
       {kDB2, "ERP01", "SELECT * FROM $$ACTMA", "SELECT * FROM ERP01.ACTMA"},
       {kMSSQL, "", "  SELECT * FROM $$ACTMA  ", "SELECT * FROM ACTMA"},
       {kOracle, "   ", "  SELECT * FROM $$ACTMA  ", "SELECT * FROM ACTMA"},
       {kMSSQL, "ERP01", "  WHERE A='$'  ", "  WHERE A='$'  "},  // no marker: untouched, not trimmed
       // The stamped UPDATE of the documented example, prefixed in both places.
       {kMSSQL, "ERP01",
-       "UPDATE $$ACTMA SET COMPANY='C01', MODIFIER='U1', MODI_DATE='T',  FLAG=(convert(int,$$ACTMA.FLAG))%999+1,"
+       "UPDATE $$ACTMA SET COMPANY='C01', MODIFIER='U1', MODI_DATE='T',  "
+       "FLAG=(convert(int,$$ACTMA.FLAG))%999+1,"
        "MA003='x' WHERE MA001='1'",
        "UPDATE ERP01..ACTMA SET COMPANY='C01', MODIFIER='U1', MODI_DATE='T',  "
        "FLAG=(convert(int,ERP01..ACTMA.FLAG))%999+1,MA003='x' WHERE MA001='1'"},
@@ -224,13 +230,15 @@ TEST_F(ConnectedTest, OpenWithParamsBindsInOrder) {
 
 TEST_F(ConnectedTest, OpenWithParamsBindsByVariantType) {
   db::Query& q = *job_.qryTemp;
-  job_.SetSQL(q,
-              "SELECT typeof(:A) AS TA, typeof(:B) AS TB, typeof(:C) AS TC, typeof(:D) AS TD, typeof(:E) AS TE, "
-              ":F AS F");
+  job_.SetSQL(
+      q,
+      "SELECT typeof(:A) AS TA, typeof(:B) AS TB, typeof(:C) AS TC, typeof(:D) AS TD, typeof(:E) AS TE, "
+      ":F AS F");
   DateTime d = 0;
   TryEncodeDate(2003, 1, 31, d);
-  ASSERT_TRUE(job_.OpenWithParams(q, Variant::ArrayOf({Variant::SmallInt(3), Variant::Byte(7), Variant::Currency(15000),
-                                                       Variant::Single(1.5f), Variant(true), Variant::Date(d)})));
+  ASSERT_TRUE(job_.OpenWithParams(
+      q, Variant::ArrayOf({Variant::SmallInt(3), Variant::Byte(7), Variant::Currency(15000),
+                           Variant::Single(1.5f), Variant(true), Variant::Date(d)})));
   EXPECT_EQ(q.FieldByName("TA").AsString(), "integer");
   EXPECT_EQ(q.FieldByName("TB").AsString(), "integer");
   EXPECT_EQ(q.FieldByName("TC").AsString(), "real");
@@ -261,13 +269,15 @@ TEST_F(ConnectedTest, StampedStatementsRunOnSQLite) {
   job_.ApplyTablePrefix("qryOther");
   job_.qryOther->ExecSQL();
   // FLAG runs 1..999: 1 -> 2, 999 -> 1.
-  EXPECT_EQ(SqlValue(CompanyDb(inst_), "SELECT group_concat(MQ001||':'||FLAG||':'||MODIFIER||':'||MQ002) FROM "
-                                       "(SELECT * FROM CMSMQ ORDER BY MQ001)"),
+  EXPECT_EQ(SqlValue(CompanyDb(inst_),
+                     "SELECT group_concat(MQ001||':'||FLAG||':'||MODIFIER||':'||MQ002) FROM "
+                     "(SELECT * FROM CMSMQ ORDER BY MQ001)"),
             "S1:2:U2:new,S2:1:U2:new");
 }
 
 TEST_F(ConnectedTest, LookupMessageFallbacks) {
-  inst_.ExecSystem("INSERT INTO MSGCHT VALUES ('B','900001','表中文字'); DELETE FROM MSGCHT WHERE ID='100017';");
+  inst_.ExecSystem(
+      "INSERT INTO MSGCHT VALUES ('B','900001','表中文字'); DELETE FROM MSGCHT WHERE ID='100017';");
   std::string text;
   job_.LookupMessage("B", "900001", text, "default");
   EXPECT_EQ(text, "表中文字");

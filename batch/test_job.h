@@ -28,7 +28,8 @@ class RecordingSink : public ProgressSink {
  public:
   explicit RecordingSink(std::vector<std::string>* calls) : calls_(calls) {}
   void Started(const std::string& caption, const std::string& label, int min, int max) override {
-    calls_->push_back("Start " + caption + " " + label + " " + std::to_string(min) + ".." + std::to_string(max));
+    calls_->push_back("Start " + caption + " " + label + " " + std::to_string(min) + ".." +
+                      std::to_string(max));
   }
   void Stepped(int position) override { calls_->push_back("Step " + std::to_string(position)); }
   void Finished() override { calls_->push_back("Finished"); }
@@ -52,12 +53,14 @@ class RecordingJob : public TdmBatch {
   bool job_params_ok = true;
   bool loop_mode = true;
   std::string key_fields;
-  std::string main_sql;  // PrepareBatch assigns it to qryMain when not empty
+  std::string main_sql;              // PrepareBatch assigns it to qryMain when not empty
   std::function<bool()> before_one;  // replaces the default's result when set
   std::function<void()> do_one, after_one, before_all, do_single;
 
   // The first field of qryMain's current row, for naming the row in calls.
-  std::string Row() const { return qryMain->Active() && !qryMain->Eof() ? qryMain->FieldAt(0).AsString() : "-"; }
+  std::string Row() const {
+    return qryMain->Active() && !qryMain->Eof() ? qryMain->FieldAt(0).AsString() : "-";
+  }
 
   void InitBatch() override {
     calls.push_back("InitBatch");
@@ -143,8 +146,8 @@ struct ParamValues {
 };
 
 inline Variant Params(const ParamValues& p = {}) {
-  return Variant::ArrayOf({Variant(p.queue), Variant(p.company), Variant(p.user), p.job, Variant(p.database),
-                           Variant(p.suffix)});
+  return Variant::ArrayOf(
+      {Variant(p.queue), Variant(p.company), Variant(p.user), p.job, Variant(p.database), Variant(p.suffix)});
 }
 
 // The first column of the first row of sql on a SQLite file; "<none>" when
@@ -178,7 +181,8 @@ inline std::string SystemDb(const E2EInstallation& inst) { return inst.Root() + 
 
 // Registers (or, with an empty library, leaves unregistered) a class
 // identifier in the installation's registry file.
-inline void RegisterProgId(const E2EInstallation& inst, const std::string& prog_id, const std::string& library) {
+inline void RegisterProgId(const E2EInstallation& inst, const std::string& prog_id,
+                           const std::string& library) {
   std::string reg = E2EInstallation::ReadFile(inst.Root() + "/registry.reg");
   reg += "[HKEY_CLASSES_ROOT\\" + prog_id + "\\InprocServer32]\r\n@=\"" + library + "\"\r\n\r\n";
   FILE* f = std::fopen((inst.Root() + "/registry.reg").c_str(), "wb");

@@ -107,7 +107,8 @@ TEST_F(ControllerTest, RaisingRunKeepsTheModuleAndItsTexts) {
   c.Module()->MessageText = "中文 😀; ";
   EXPECT_EQ(Message(c), u"中文 😀; ");
 
-  Variant five = Variant::ArrayOf({Variant("0001"), Variant("C1"), Variant("ADMIN"), Variant(), Variant("X")});
+  Variant five =
+      Variant::ArrayOf({Variant("0001"), Variant("C1"), Variant("ADMIN"), Variant(), Variant("X")});
   EXPECT_THROW(c.Execute(five), VariantBoundsError);
   EXPECT_EQ(counts.created, 1);
 }

@@ -25,7 +25,8 @@ INSERT INTO ACTMB (MB001,MB002,MB003,MB004,MB005) VALUES ('1001','2003','00',10,
 // The queue entry of an export, with the first element and the element
 // count adjustable.
 std::string Entry(const std::string& queue = "0001", bool six = true) {
-  std::string entry = "[\"" + queue + "\", \"C1\", \"ADMIN\",\n"
+  std::string entry = "[\"" + queue +
+                      "\", \"C1\", \"ADMIN\",\n"
                       " [\"\", \"MS.TXT\", \"ORG-1\", \"V1\", \"KM.TXT\", \"YE.TXT\", \"2003\", \"PZ.TXT\",\n"
                       "  {\"empty\": true}, \"Y\", \"\"],\n"
                       " \"DEMO01\"";
@@ -58,7 +59,8 @@ class HostTest : public ::testing::Test {
 TEST_F(HostTest, GoodExportExitsZero) {
   std::string out;
   EXPECT_EQ(inst_.RunHost(Entry(), &out), 0) << out;
-  EXPECT_NE(out.find("Result:  E;-1; \nMessage: Commits: 1 Records, RollBacks: 0 Records; \n"), std::string::npos)
+  EXPECT_NE(out.find("Result:  E;-1; \nMessage: Commits: 1 Records, RollBacks: 0 Records; \n"),
+            std::string::npos)
       << out;
   EXPECT_TRUE(E2EInstallation::Exists(inst_.OutputDir() + "KM.TXT"));
   EXPECT_TRUE(E2EInstallation::Exists(inst_.LogDir() + "0001A.htm"));
@@ -69,11 +71,13 @@ TEST_F(HostTest, NothingCommittedExitsThree) {
   std::filesystem::create_directories(inst_.OutputDir() + "KM.TXT");
   std::string out;
   EXPECT_EQ(inst_.RunHost(Entry(), &out), 3) << out;
-  EXPECT_NE(out.find("Message: 存档失败!; Commits: 0 Records, RollBacks: 0 Records; \n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Message: 存档失败!; Commits: 0 Records, RollBacks: 0 Records; \n"), std::string::npos)
+      << out;
 
   // The parameter check refusing an empty queue identifier.
   EXPECT_EQ(inst_.RunHost(Entry(""), &out), 3) << out;
-  EXPECT_NE(out.find("Message: No QueueID !!; Commits: 0 Records, RollBacks: 0 Records; \n"), std::string::npos)
+  EXPECT_NE(out.find("Message: No QueueID !!; Commits: 0 Records, RollBacks: 0 Records; \n"),
+            std::string::npos)
       << out;
 }
 
@@ -95,7 +99,11 @@ TEST_F(HostTest, MalformedEntryExitsTwoAndRunsNothing) {
 
 TEST_F(HostTest, PluginThatCannotBeLoadedExitsTwo) {
   const std::string entry = inst_.Root() + "/good.json";
-  { std::FILE* f = std::fopen(entry.c_str(), "wb"); std::fputs(Entry().c_str(), f); std::fclose(f); }
+  {
+    std::FILE* f = std::fopen(entry.c_str(), "wb");
+    std::fputs(Entry().c_str(), f);
+    std::fclose(f);
+  }
   std::string out;
   EXPECT_EQ(Host("run '" + entry + "' --plugin /nonexistent/GLEX07S.so", &out), 2) << out;
   EXPECT_NE(out.find("/nonexistent/GLEX07S.so"), std::string::npos) << out;
