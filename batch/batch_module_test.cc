@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "batch/test_job.h"
@@ -205,6 +206,25 @@ TEST_F(RunTest, ExceptionInTheBatchPhaseStillClosesTheRun) {
   EXPECT_NE(log.find("Commits: 0 Records, RollBacks: 0 Records; \r\n</PRE>"), std::string::npos);
 }
 
+TEST_F(RunTest, ExceptionInTheTemplateEndsTheRunWithoutClosing) {
+  job_.prepare = [this] {
+    job_.WriteLog("from the failed run");
+    throw Exception("prepare failed");
+  };
+  EXPECT_THROW(job_.Run(Params()), Exception);
+  EXPECT_EQ(job_.MessageText, "");
+  EXPECT_FALSE(AnyLogFile());
+  EXPECT_EQ(std::find(job_.calls.begin(), job_.calls.end(), "BeforeAllBatch"), job_.calls.end());
+
+  // The failed run's buffer is gone: a next run whose gate stays closed
+  // writes no log at all.
+  job_.prepare = nullptr;
+  job_.job_params_ok = false;
+  job_.Run(Params());
+  EXPECT_EQ(job_.MessageText, "Commits: 0 Records, RollBacks: 0 Records; ");
+  EXPECT_FALSE(AnyLogFile());
+}
+
 // ---- the run log file ------------------------------------------------------
 
 DateTime At20240506_070809() {
@@ -258,6 +278,14 @@ TEST_F(RunTest, SuffixWithAPathSeparatorIsAWriteError) {
             "未指定SQL命令; Commits: 0 Records, RollBacks: 0 Records; Write To LogFile Error!!; ");
   EXPECT_FALSE(E2EInstallation::Exists(inst_.Root() + "/escape.htm"));
   EXPECT_FALSE(E2EInstallation::Exists(inst_.ServerPath() + "escape.htm"));
+}
+
+TEST_F(RunTest, LogFileThatCannotBeWrittenIsAWriteError) {
+  std::filesystem::create_directories(LogFile());  // a directory in the file's place
+  job_.Run(Params());
+  EXPECT_EQ(job_.MessageText,
+            "未指定SQL命令; Commits: 0 Records, RollBacks: 0 Records; Write To LogFile Error!!; ");
+  EXPECT_EQ(job_.LogLines, nullptr);
 }
 
 TEST_F(RunTest, LogDirectoryThatCannotBeCreatedIsAWriteError) {

@@ -55,7 +55,7 @@ class RecordingJob : public TdmBatch {
   std::string key_fields;
   std::string main_sql;              // PrepareBatch assigns it to qryMain when not empty
   std::function<bool()> before_one;  // replaces the default's result when set
-  std::function<void()> do_one, after_one, before_all, do_single;
+  std::function<void()> prepare, do_one, after_one, before_all, do_single;
 
   // The first field of qryMain's current row, for naming the row in calls.
   std::string Row() const {
@@ -90,6 +90,7 @@ class RecordingJob : public TdmBatch {
     LoopMode = loop_mode;
     KeyFields = key_fields;
     if (!main_sql.empty()) SetSQL(*qryMain, main_sql);
+    if (prepare) prepare();
   }
   void BeforeAllBatch() override {
     calls.push_back("BeforeAllBatch");
