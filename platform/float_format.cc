@@ -72,7 +72,10 @@ void AppendFloat(std::string& out, double value) {
   for (; p < end && *p != 'e'; ++p) {
     if (*p != '.') digits[nd++] = *p;
   }
-  int exp10 = std::atoi(p + 1);  // value = d.ddd * 10^exp10
+  int exp10 = 0;  // value = d.ddd * 10^exp10; to_chars writes no terminator
+  const char* e = p + 1;
+  if (e < end && *e == '+') ++e;
+  std::from_chars(e, end, exp10);
   while (nd > 1 && digits[nd - 1] == '0') --nd;
   if (nd == 1 && digits[0] == '0') {
     out += '0';
