@@ -42,9 +42,10 @@ std::string WideToUtf8(const std::u16string& text) {
 
 namespace {
 
-// The counts message is the last entry of the message text.
+// The counts message of the run. It is the last entry of the message text
+// unless the run log could not be written, whose message follows it.
 void ReadCounts(RunOutcome& outcome) {
-  static const std::regex kCounts("Commits: (-?[0-9]+) Records, RollBacks: (-?[0-9]+) Records; $");
+  static const std::regex kCounts("Commits: (-?[0-9]+) Records, RollBacks: (-?[0-9]+) Records; ");
   std::smatch m;
   if (std::regex_search(outcome.message_text, m, kCounts)) {
     outcome.commits = std::stoll(m[1].str());

@@ -66,6 +66,15 @@ TEST_F(HostTest, GoodExportExitsZero) {
   EXPECT_TRUE(E2EInstallation::Exists(inst_.LogDir() + "0001A.htm"));
 }
 
+TEST_F(HostTest, LogWriteErrorDoesNotHideTheCommit) {
+  std::filesystem::create_directories(inst_.LogDir() + "0001A.htm");  // a directory in the log's place
+  std::string out;
+  EXPECT_EQ(inst_.RunHost(Entry(), &out), 0) << out;
+  EXPECT_NE(out.find("Message: Commits: 1 Records, RollBacks: 0 Records; Write To LogFile Error!!; \n"),
+            std::string::npos)
+      << out;
+}
+
 TEST_F(HostTest, NothingCommittedExitsThree) {
   // A writer that fails: a directory stands where the account file goes.
   std::filesystem::create_directories(inst_.OutputDir() + "KM.TXT");
