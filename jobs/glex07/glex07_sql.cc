@@ -61,12 +61,15 @@ const ExportStatements kDb2 = {
 // condition on B.MA002 (B's key starts with A's key, and a direct
 // sub-account's key is at most two characters, eight bytes, longer) so that
 // the index on MA002 serves the self-join; the rows are the same, the work
-// is no longer quadratic in the number of accounts.
+// is no longer quadratic in the number of accounts. The rows of one account A
+// keep the order of the plain self-join, which scans B in table order: the
+// label map depends on it when a sub-account's code does not extend its
+// parent's code.
 const ExportStatements kSqlite = {
     "SELECT DISTINCT A.MA001 AMA001,B.MA001 BMA001,B.MA022 BMA022  FROM $$ACTMA AS A  LEFT JOIN $$ACTMA AS B ON "
     "B.MA002>=A.MA002 AND B.MA002<=A.MA002||CAST(x'FFFFFFFFFFFFFFFF' AS TEXT) AND "
     "A.MA002=SUBSTRING(B.MA002,1,LENGTH(A.MA002))  AND ((LENGTH(B.MA002)-LENGTH(A.MA002)=2) or "
-    "(LENGTH(B.MA002)-LENGTH(A.MA002)=0))  WHERE A.MA008<>'4'  ORDER BY A.MA001 ",
+    "(LENGTH(B.MA002)-LENGTH(A.MA002)=0))  WHERE A.MA008<>'4'  ORDER BY A.MA001,B.ROWID ",
     "SELECT A.MA001 MA001,SUM(MB004) MB004,SUM(MB005) MB005  FROM $$ACTMA A "
     " LEFT JOIN $$ACTMA B ON SUBSTRING(B.MA002,1,LENGTH(A.MA002))=A.MA002"
     " LEFT JOIN $$ACTMB AS ACTMB ON MB001=B.MA001 AND MB002=:MB002 AND MB003=:MB003 "
