@@ -153,6 +153,12 @@ class TdmBatch {
   // Where the progress window shows itself; by default a line on a terminal.
   std::function<std::unique_ptr<ProgressSink>()> progress_sink_factory;
 
+ protected:
+  // Runs body in a transaction: commits (counting and logging the commit when
+  // count_commit), or rolls back silently when the batch asks for it, or
+  // rolls back, counts and logs after a failure. False after a failure.
+  bool RunInTransaction(const std::function<void()>& body, bool count_commit);
+
  private:
   std::vector<std::unique_ptr<db::Query>> queries_;
 };

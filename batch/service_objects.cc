@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "batch/batch_module.h"
+#include "batch/scoped_statement.h"
 #include "platform/os.h"
 #include "plugin/svr_controller.h"
 #include "util/lib_strs.h"
@@ -49,13 +50,7 @@ void TdmBatch::StartServices() {
 
 void TdmBatch::StartCaseService() {
   if (!CaseKey.empty()) {
-    struct CloseMain {
-      db::Query* q;
-      ~CloseMain() {
-        q->Close();
-        q->ClearSQL();
-      }
-    } closer{qryMain};
+    ScopedStatement closer(*qryMain);
     // The case key is bound, never pasted into the statement.
     SetSQL(*qryMain, " SELECT * FROM QRVMC WHERE MC005=:MC005");
     ApplyTablePrefix("qryMain");

@@ -3,8 +3,10 @@
 // prefix, positional parameters, messages and counted transactions.
 #include <cstdio>
 #include <exception>
+#include <functional>
 
 #include "batch/batch_module.h"
+#include "batch/scoped_statement.h"
 #include "platform/datetime.h"
 #include "platform/ini_file.h"
 #include "platform/os.h"
@@ -93,13 +95,7 @@ void TdmBatch::ConnectDatabase() {
 
 std::string TdmBatch::GetUserGroup() {
   std::string result;
-  struct CloseMain {
-    db::Query* q;
-    ~CloseMain() {
-      q->Close();
-      q->ClearSQL();
-    }
-  } closer{qryMain};
+  ScopedStatement closer(*qryMain);
   // The user identifier is bound, never pasted into the statement.
   SetSQL(*qryMain, " SELECT MF004 FROM $$ADMMF WHERE MF001=:MF001");
   ApplyTablePrefix("qryMain");
@@ -280,57 +276,29 @@ void TdmBatch::LookupMessage(const std::string& type, const std::string& code, s
   }
 }
 
-void TdmBatch::RunOneBatch() {
-  try {
-    dbBatch.StartTransaction();
-    DoOneBatch();
-    if (RollbackRequested) {
-      try {
-        dbBatch.Rollback();
-      } catch (const std::exception&) {
-      }
-      RollbackRequested = false;
-      return;
-    }
-    dbBatch.Commit();
-    if (CountCommits) {
-      ++CommitCount;
-      WriteLog("Commit !!");
-    }
-  } catch (const std::exception&) {
+bool TdmBatch::RunInTransaction(const std::function<void()>& body, bool count_commit) {
+  auto rollback_quietly = [this] {
     try {
       dbBatch.Rollback();
     } catch (const std::exception&) {
     }
-    // The request belonged to the batch that is now rolled back; left set, it
-    // would silently roll back the next batch too.
-    RollbackRequested = false;
-    ++RollbackCount;
-    WriteLog("RollBack !!");
-  }
-}
-
-bool TdmBatch::RunSingleBatch() {
+  };
   try {
     dbBatch.StartTransaction();
-    DoSingleBatch();
+    body();
     if (RollbackRequested) {
-      try {
-        dbBatch.Rollback();
-      } catch (const std::exception&) {
-      }
+      rollback_quietly();
       RollbackRequested = false;
       return true;
     }
     dbBatch.Commit();
-    ++CommitCount;
-    WriteLog("Commit !!");
+    if (count_commit) {
+      ++CommitCount;
+      WriteLog("Commit !!");
+    }
     return true;
   } catch (const std::exception&) {
-    try {
-      dbBatch.Rollback();
-    } catch (const std::exception&) {
-    }
+    rollback_quietly();
     // The request belonged to the batch that is now rolled back; left set, it
     // would silently roll back the next batch too.
     RollbackRequested = false;
@@ -338,6 +306,15 @@ bool TdmBatch::RunSingleBatch() {
     WriteLog("RollBack !!");
     return false;
   }
+}
+
+void TdmBatch::RunOneBatch() {
+  RunInTransaction([this] { DoOneBatch(); }, CountCommits);
+}
+
+bool TdmBatch::RunSingleBatch() {
+  // A single batch's commit is always counted and logged.
+  return RunInTransaction([this] { DoSingleBatch(); }, true);
 }
 
 }  // namespace qrv
