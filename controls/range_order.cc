@@ -1,12 +1,12 @@
 #include "controls/range_order.h"
 
-#include <iconv.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <optional>
 
+#include "platform/codepage.h"
 #include "platform/registry.h"
 #include "util/lib_strs.h"
 
@@ -86,32 +86,11 @@ int CompareDecimal(const Decimal& a, const Decimal& b) {
   return a.negative ? -c : c;
 }
 
-// The bytes of a UTF-8 text in the given iconv code page, or nullopt when the
-// text holds a character the code page cannot hold (or is not valid UTF-8).
-std::optional<std::string> ConvertFromUtf8(const std::string& utf8, const char* code_page) {
-  iconv_t cd = iconv_open(code_page, "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+// The bytes of a UTF-8 text in the code page, or the UTF-8 bytes themselves
+// when the text holds a character the code page cannot hold.
+std::string InCodePage(const std::string& utf8, const CodePageEncoder& encoder) {
   std::string out;
-  out.resize(utf8.size() + 16);
-  char* in_ptr = const_cast<char*>(utf8.data());
-  size_t in_left = utf8.size();
-  char* out_ptr = out.data();
-  size_t out_left = out.size();
-  bool ok = true;
-  while (in_left > 0) {
-    if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<size_t>(-1)) continue;
-    if (errno != E2BIG) {
-      ok = false;
-      break;
-    }
-    size_t used = out.size() - out_left;
-    out.resize(out.size() * 2);
-    out_ptr = out.data() + used;
-    out_left = out.size() - used;
-  }
-  iconv_close(cd);
-  if (!ok) return std::nullopt;
-  out.resize(out.size() - out_left);
+  if (!encoder.Encode(utf8, out, nullptr)) return utf8;
   return out;
 }
 
@@ -121,11 +100,9 @@ std::optional<std::string> ConvertFromUtf8(const std::string& utf8, const char* 
 // the UTF-8 order; a text that the code page cannot hold keeps its UTF-8 bytes.
 bool GreaterInAnsiCodePage(const std::string& a, const std::string& b) {
   const std::string code_page = SystemCodePage();
-  const char* iconv_name = code_page == "936" ? "CP936" : code_page == "950" ? "CP950" : nullptr;
-  if (iconv_name != nullptr) {
-    std::string ca = ConvertFromUtf8(a, iconv_name).value_or(a);
-    std::string cb = ConvertFromUtf8(b, iconv_name).value_or(b);
-    return std::string_view(ca) > std::string_view(cb);
+  if (code_page == "936" || code_page == "950") {
+    const CodePageEncoder& encoder = CodePageEncoder::For(code_page);
+    return std::string_view(InCodePage(a, encoder)) > std::string_view(InCodePage(b, encoder));
   }
   return std::string_view(a) > std::string_view(b);
 }
