@@ -72,22 +72,20 @@ const CodePageEncoder& CodePageEncoder::For(const std::string& code_page) {
   return *it->second;
 }
 
-bool CodePageEncoder::Encode(std::string_view utf8, std::string& out, std::string* bad) const {
+size_t CodePageEncoder::EncodeUntilBad(std::string_view utf8, std::string& out) const {
+  const size_t n = utf8.size();
+  size_t i = 0;
   if (utf8_) {
-    size_t i = 0;
-    while (i < utf8.size()) {
+    while (i < n) {
       size_t start = i;
       if (NextCodePoint(utf8, i) < 0) {
-        if (bad) *bad = "malformed UTF-8 at byte " + std::to_string(start);
         out.append(utf8.data(), start);
-        return false;
+        return start;
       }
     }
     out.append(utf8);
-    return true;
+    return std::string_view::npos;
   }
-  size_t i = 0;
-  const size_t n = utf8.size();
   while (i < n) {
     // Runs of ASCII pass through unchanged.
     size_t run = i;
@@ -99,15 +97,8 @@ bool CodePageEncoder::Encode(std::string_view utf8, std::string& out, std::strin
     }
     size_t start = i;
     int32_t cp = NextCodePoint(utf8, i);
-    if (cp < 0) {
-      if (bad) *bad = "malformed UTF-8 at byte " + std::to_string(start);
-      return false;
-    }
-    uint32_t e = cp < 0x10000 ? table_[static_cast<size_t>(cp)] : 0;
-    if (e == 0) {
-      if (bad) *bad = Describe(cp, utf8.substr(start, i - start));
-      return false;
-    }
+    uint32_t e = cp >= 0 && cp < 0x10000 ? table_[static_cast<size_t>(cp)] : 0;
+    if (e == 0) return start;
     if (e & 0x10000u) {
       out += static_cast<char>((e >> 8) & 0xFF);
       out += static_cast<char>(e & 0xFF);
@@ -115,38 +106,33 @@ bool CodePageEncoder::Encode(std::string_view utf8, std::string& out, std::strin
       out += static_cast<char>(e & 0xFF);
     }
   }
-  return true;
+  return std::string_view::npos;
+}
+
+bool CodePageEncoder::Encode(std::string_view utf8, std::string& out, std::string* bad) const {
+  size_t at = EncodeUntilBad(utf8, out);
+  if (at == std::string_view::npos) return true;
+  if (bad != nullptr) {
+    size_t end = at;
+    int32_t cp = NextCodePoint(utf8, end);
+    *bad = cp < 0 ? "malformed UTF-8 at byte " + std::to_string(at) : Describe(cp, utf8.substr(at, end - at));
+  }
+  return false;
 }
 
 void CodePageEncoder::EncodeHtml(std::string_view utf8, std::string& out) const {
-  size_t i = 0;
-  while (i < utf8.size()) {
-    std::string bad;
-    size_t before = out.size();
-    // Encode up to the first failure, then write that character as a reference.
-    if (Encode(utf8.substr(i), out, &bad)) return;
-    (void)before;
-    // Find where the failure was: re-scan from i to locate the offending character.
-    size_t j = i;
-    std::string probe;
-    while (j < utf8.size()) {
-      size_t k = j;
-      int32_t cp = NextCodePoint(utf8, k);
-      if (cp < 0) {
-        out += "&#65533;";
-        j += 1;
-        break;
-      }
-      probe.clear();
-      if (!Encode(utf8.substr(j, k - j), probe, nullptr)) {
-        out += "&#" + std::to_string(cp) + ";";
-        j = k;
-        break;
-      }
-      j = k;
+  while (!utf8.empty()) {
+    size_t at = EncodeUntilBad(utf8, out);
+    if (at == std::string_view::npos) return;
+    size_t end = at;
+    int32_t cp = NextCodePoint(utf8, end);
+    if (cp < 0) {
+      out += "&#65533;";
+      end = at + 1;
+    } else {
+      out += "&#" + std::to_string(cp) + ";";
     }
-    // The characters before the failure were already appended by Encode.
-    i = j;
+    utf8.remove_prefix(end);
   }
 }
 

@@ -42,6 +42,10 @@ class CodePageEncoder {
 
  private:
   explicit CodePageEncoder(std::string code_page);
+  // Appends the encoded text up to the first character the code page cannot
+  // hold (or malformed UTF-8) and returns that character's offset; npos when
+  // the whole text was encoded.
+  size_t EncodeUntilBad(std::string_view utf8, std::string& out) const;
   bool utf8_ = false;
   std::string code_page_;
   std::string iconv_name_;
