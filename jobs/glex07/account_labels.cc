@@ -1,13 +1,60 @@
 #include "jobs/glex07/account_labels.h"
 
+#include <algorithm>
 #include <memory>
+
+#include "platform/codepage.h"
 
 namespace qrv::glex07 {
 
 namespace {
 inline unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 const std::string kEmpty;
+
+bool IsAscii(std::string_view s) {
+  for (unsigned char c : s) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+// Byte length of the UTF-8 character that starts with `lead` (1 for a stray byte).
+size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xF0 && lead < 0xF8) return 4;
+  if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
 }  // namespace
+
+size_t CodePageOffset(std::string_view utf8, size_t position, const CodePageEncoder* encoder) {
+  if (encoder == nullptr || IsAscii(utf8)) return std::min(position, utf8.size());
+  std::string one;
+  size_t cp = 0;  // code-page position of the character at i
+  size_t i = 0;
+  while (i < utf8.size() && cp < position) {
+    size_t n = std::min(Utf8Length(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
+    one.clear();
+    // A character the code page cannot hold counts as its UTF-8 bytes; the
+    // writer that meets it reports it.
+    cp += encoder->Encode(utf8.substr(i, n), one, nullptr) ? one.size() : n;
+    i += n;
+  }
+  return i;
+}
+
+size_t CodePageLength(std::string_view utf8, const CodePageEncoder* encoder) {
+  if (encoder == nullptr || IsAscii(utf8)) return utf8.size();
+  std::string one;
+  size_t cp = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    size_t n = std::min(Utf8Length(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
+    one.clear();
+    cp += encoder->Encode(utf8.substr(i, n), one, nullptr) ? one.size() : n;
+    i += n;
+  }
+  return cp;
+}
 
 size_t AccountLabels::CaseInsensitiveHash::operator()(std::string_view s) const noexcept {
   // FNV-1a over the lower-cased bytes.
@@ -54,12 +101,13 @@ const std::string& AccountLabels::Label(std::string_view code) const {
   return i < 0 ? kEmpty : labels_[static_cast<size_t>(i)];
 }
 
-void AccountLabels::AddTreeRow(const std::string& a, const std::string& b) {
+void AccountLabels::AddTreeRow(const std::string& a, const std::string& b, const CodePageEncoder* encoder) {
   if (a != b) {
-    size_t n = a.size();
-    std::string rest = b.size() > n ? b.substr(n) : std::string();
+    // B's first part is as long as A in the code page's bytes.
+    size_t n = CodePageOffset(b, CodePageLength(a, encoder), encoder);
+    std::string rest = b.substr(n);
     int parent = IndexOf(a);
-    std::string label = parent >= 0 ? labels_[static_cast<size_t>(parent)] : b.substr(0, std::min(n, b.size()));
+    std::string label = parent >= 0 ? labels_[static_cast<size_t>(parent)] : b.substr(0, n);
     label += '-';
     label += rest;
     Add(b, std::move(label));

@@ -38,6 +38,16 @@ std::string PeriodNumber(const std::string& text) {
   return std::to_string(negative ? -v : v);
 }
 
+// The encoder of the data code page; null when this system cannot write that
+// page (the writers then report it), so positions fall back to UTF-8 bytes.
+const CodePageEncoder* DataEncoder(const std::string& code_page) {
+  try {
+    return &CodePageEncoder::For(code_page);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
 // A name that stays inside the output directory: no separators, not "." or "..".
 bool IsPlainFileName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -108,6 +118,7 @@ void TdmGlex07::ResolvePeriods() {
   run(glex07::kPeriodsStatement);
   qryTemp->SetParam(0, Variant(year));
   qryTemp->Open();
+  const CodePageEncoder* encoder = DataEncoder(DBCodePage);
   int f_period = qryTemp->FieldIndex("MH002");
   int f_start = qryTemp->FieldIndex("MH003");
   int f_end = qryTemp->FieldIndex("MH004");
@@ -116,7 +127,9 @@ void TdmGlex07::ResolvePeriods() {
     PeriodLines += "期间=";
     PeriodLines += PeriodNumber(qryTemp->FieldAt(f_period).AsString());
     PeriodLines += ',';
-    if (start.size() > 4) PeriodLines += start.substr(4, 4);
+    // Characters 5 to 8 of the start date, counted in the code page's bytes.
+    const size_t from = glex07::CodePageOffset(start, 4, encoder);
+    PeriodLines.append(start, from, glex07::CodePageOffset(start, 8, encoder) - from);
     PeriodLines += ',';
     PeriodLines += qryTemp->FieldAt(f_end).AsString();
     PeriodLines += ",1\r\n";
@@ -156,10 +169,11 @@ void TdmGlex07::BeforeAllBatch() {
 
 void TdmGlex07::BuildLabels() {
   qryACTMATemp->Open();
+  const CodePageEncoder* encoder = DataEncoder(DBCodePage);
   int fa = qryACTMATemp->FieldIndex("AMA001");
   int fb = qryACTMATemp->FieldIndex("BMA001");
   while (!qryACTMATemp->Eof()) {
-    Labels.AddTreeRow(qryACTMATemp->FieldAt(fa).AsString(), qryACTMATemp->FieldAt(fb).AsString());
+    Labels.AddTreeRow(qryACTMATemp->FieldAt(fa).AsString(), qryACTMATemp->FieldAt(fb).AsString(), encoder);
     qryACTMATemp->Next();
   }
   qryACTMATemp->Close();
