@@ -48,7 +48,14 @@ void UpdateCategory(const std::string& code, std::string& category) {
   }
 }
 
-bool HasBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+// Whether a record holds a CR or LF of its own (one pass; find_first_of
+// would search the two-character set once per byte).
+bool HasBreak(std::string_view s) {
+  for (char c : s) {
+    if (c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
 
 // The voucher line summary: quotes, tabs and CR LF pairs removed, trimmed
 // after each step. A lone CR or LF stays.
