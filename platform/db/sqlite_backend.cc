@@ -139,6 +139,10 @@ class SqliteSession : public SessionImpl {
     sqlite3_busy_timeout(db_, busy_timeout_ms);
     sqlite3_create_function_v2(db_, "LEN", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, LenFunction,
                                nullptr, nullptr, nullptr);
+    // A 16 MiB page cache (the default is 2 MiB) also sizes the sorter's
+    // in-memory runs: a year of voucher lines is ordered in fewer, larger
+    // runs, with less temporary-file traffic.
+    sqlite3_exec(db_, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
     // SQLite reads the file lazily; read its schema now so that a file that
     // is no database (or is locked) fails here, naming the file.
     Run("SELECT count(*) FROM sqlite_master", "cannot read database file '" + path_ + "'");
