@@ -10,7 +10,7 @@
 # RSS, the bytes it wrote (four files, plus the run log when on) and how the
 # export's time grows from one size to the next.
 #
-# Environment: BUILD_DIR (default build), BENCH_RUNS (3), BENCH_SIZES
+# Environment: BUILD_DIR (default build), BENCH_RUNS (5), BENCH_SIZES
 # ("250000 500000 1000000"), BENCH_ACCOUNTS (5000), BENCH_LINES (4 lines per
 # voucher), BENCH_DATA (BUILD_DIR/bench-data; generated ledgers are kept
 # there and reused).
@@ -18,7 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 BUILD=$(cd "${BUILD_DIR:-build}" && pwd)
-RUNS=${BENCH_RUNS:-3}
+RUNS=${BENCH_RUNS:-5}
 SIZES=${BENCH_SIZES:-"250000 500000 1000000"}
 ACCOUNTS=${BENCH_ACCOUNTS:-5000}
 K=${BENCH_LINES:-4}
