@@ -214,6 +214,9 @@ TEST_F(ExportGoldenTest, FileNameLeavingTheOutputDirectoryFailsTheWriter) {
   ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_EQ(outcome.commits, 0);
   EXPECT_FALSE(E2EInstallation::Exists(inst_.ServerPath() + "S_DATA/escape.txt"));
+  std::string log = E2EInstallation::ReadFile(inst_.LogDir() + "0001A.htm");
+  EXPECT_NE(log.find("The file name \"../escape.txt\" does not name a file in "), std::string::npos);
+  EXPECT_NE(log.find("Save TXT File Error !"), std::string::npos);
 }
 
 TEST_F(ExportGoldenTest, DateRangeSelectsVouchers) {

@@ -195,9 +195,13 @@ void TdmGlex07::AfterAllBatch() {
 
 // ---- saving -----------------------------------------------------------------
 
-std::string TdmGlex07::TargetPath(const std::string& file_name) const {
+std::string TdmGlex07::TargetPath(const std::string& file_name) {
   if (!IsPlainFileName(file_name)) {
-    throw Exception("The file name \"" + file_name + "\" does not name a file in " + OutputDir);
+    // Said in the log before the failure path's own line, like a character
+    // the code page cannot hold.
+    std::string reason = "The file name \"" + file_name + "\" does not name a file in " + OutputDir;
+    WriteLog(reason);
+    throw Exception(reason);
   }
   return OutputDir + file_name;
 }

@@ -73,8 +73,9 @@ class TdmGlex07 : public TdmBatch {
   bool WriteEncoded(const std::string& file_name, const std::string& bytes);
   // The failure path of every writer: log line, message B/100050, no commit.
   bool Fail();
-  // The file's full name; raises when the name would leave OutputDir.
-  std::string TargetPath(const std::string& file_name) const;
+  // The file's full name; logs the reason and raises when the name would
+  // leave OutputDir.
+  std::string TargetPath(const std::string& file_name);
 };
 
 }  // namespace qrv
