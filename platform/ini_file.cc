@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "platform/os.h"
 #include "platform/registry_parse.h"
 
 namespace qrv {
@@ -22,27 +23,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// The whole file; false when it is missing or not a regular file (a pipe or
-// a device would never end).
-bool ReadRegularFile(const std::string& path, std::string& out) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
-  }
-  out.reserve(static_cast<size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  return true;
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -20,6 +20,10 @@ bool ForceDirectories(const std::string& path);
 // Turns a profile value written on Windows into a path of this platform:
 // every backslash becomes "/".
 std::string ToPlatformPath(std::string_view path);
+// Reads the whole file into out (replacing its content). False when the file
+// is missing, unreadable or not a regular file: a pipe or a device named by
+// mistake would never end.
+bool ReadRegularFile(const std::string& path, std::string& out);
 // Writes bytes to path through a temporary file in the same directory that is
 // renamed over the target once complete. Raises InOutError naming the path.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);

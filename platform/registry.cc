@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/os.h"
 #include "platform/registry_parse.h"
 #include "platform/string_list.h"
 
@@ -15,34 +16,11 @@ namespace qrv {
 // Builds RegistryKey objects from the parsed file; the only writer of values_.
 class RegistryFile {
  public:
-  // The whole file, or false when it cannot be read. Only regular files are
-  // read, so a path that names a device or a pipe cannot make Open hang.
-  static bool ReadAll(const std::string& path, std::string& out) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      close(fd);
-      return false;
-    }
-    out.clear();
-    out.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-      ssize_t n = read(fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      out.append(buf, static_cast<size_t>(n));
-    }
-    close(fd);
-    return true;
-  }
-
   static std::optional<RegistryKey> Open(const std::string& key_path) {
     std::string wanted = NormalizeRegistryKey(key_path);
     if (wanted.empty()) return std::nullopt;
     std::string bytes;
-    if (!ReadAll(RegistryFilePath(), bytes)) return std::nullopt;
+    if (!ReadRegularFile(RegistryFilePath(), bytes)) return std::nullopt;
     RegistryKeyMap keys = ParseRegistryText(bytes);
     RegistryKey key;
     auto it = keys.find(wanted);
