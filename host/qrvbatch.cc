@@ -3,6 +3,7 @@
 //
 //   qrvbatch run ENTRY.json [--plugin FILE]
 //   qrvbatch demo [DIR] [--setup-only]
+//   qrvbatch scramble [PASSWORD]
 #include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -20,6 +21,7 @@
 #include "demo/installation.h"
 #include "host/entry_file.h"
 #include "host/plugin_runner.h"
+#include "profile/password.h"
 
 namespace {
 
@@ -129,6 +131,12 @@ int main(int argc, char** argv) {
   demo->add_flag("--setup-only", setup_only, "create the installation without running the export");
   demo->add_option("--plugin", plugin, "plug-in library (default: GLEX07S.so beside the host)");
 
+  std::string password;
+  bool password_given = false;
+  CLI::App* scramble = app.add_subcommand(
+      "scramble", "Print the scrambled form of a database password for the server profile (XXXXXX=...)");
+  scramble->add_option("PASSWORD", password, "the password (default: one line read from standard input)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -136,5 +144,11 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : 2;
   }
   if (*run) return RunEntry(entry, plugin);
+  if (*scramble) {
+    password_given = scramble->count("PASSWORD") > 0;
+    if (!password_given && !std::getline(std::cin, password)) password.clear();
+    std::cout << qrv::EncodePassword(password) << "\n";
+    return 0;
+  }
   return RunDemo(demo_dir, setup_only, plugin);
 }

@@ -122,3 +122,19 @@ TEST_F(HostTest, PluginThatCannotBeLoadedExitsTwo) {
 
 }  // namespace
 }  // namespace qrv::testing
+
+namespace qrv::testing {
+namespace {
+
+// The administrator's way to the stored form of a password.
+TEST_F(HostTest, ScramblePrintsTheStoredFormOfAPassword) {
+  std::string out;
+  EXPECT_EQ(Host("scramble abc", &out), 0);
+  EXPECT_EQ(out, "B0986C\n");
+  EXPECT_EQ(Host("scramble < /dev/null", &out), 0);
+  // The empty password is stored as the scrambled marker text.
+  EXPECT_EQ(out.size(), 72u + 1u);
+}
+
+}  // namespace
+}  // namespace qrv::testing
