@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/codepage.h"
+#include "platform/unicode.h"
 
 namespace qrv::glex07 {
 
@@ -18,26 +19,29 @@ bool IsAscii(std::string_view s) {
   return true;
 }
 
-// Byte length of the UTF-8 character that starts with `lead` (1 for a stray byte).
-size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xF0 && lead < 0xF8) return 4;
-  if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
-  if (lead >= 0xC0) return 2;
-  return 1;
+// The byte lengths, in UTF-8 and in the code page, of the character at
+// utf8[i]. A malformed byte counts alone, and a character the code page
+// cannot hold counts as its UTF-8 bytes; the writer that meets either
+// reports it.
+void CharacterAt(std::string_view utf8, size_t i, const CodePageEncoder& encoder, std::string& scratch,
+                 size_t& utf8_len, size_t& page_len) {
+  size_t end = i;
+  if (NextCodePoint(utf8, end) < 0) end = i + 1;
+  utf8_len = end - i;
+  scratch.clear();
+  page_len = encoder.Encode(utf8.substr(i, utf8_len), scratch, nullptr) ? scratch.size() : utf8_len;
 }
 }  // namespace
 
 size_t CodePageOffset(std::string_view utf8, size_t position, const CodePageEncoder* encoder) {
   if (encoder == nullptr || IsAscii(utf8)) return std::min(position, utf8.size());
-  std::string one;
-  size_t cp = 0;  // code-page position of the character at i
+  std::string scratch;
+  size_t page_pos = 0;  // code-page position of the character at i
   size_t i = 0;
-  while (i < utf8.size() && cp < position) {
-    size_t n = std::min(Utf8Length(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
-    one.clear();
-    // A character the code page cannot hold counts as its UTF-8 bytes; the
-    // writer that meets it reports it.
-    cp += encoder->Encode(utf8.substr(i, n), one, nullptr) ? one.size() : n;
+  while (i < utf8.size() && page_pos < position) {
+    size_t n = 0, page_n = 0;
+    CharacterAt(utf8, i, *encoder, scratch, n, page_n);
+    page_pos += page_n;
     i += n;
   }
   return i;
@@ -45,15 +49,15 @@ size_t CodePageOffset(std::string_view utf8, size_t position, const CodePageEnco
 
 size_t CodePageLength(std::string_view utf8, const CodePageEncoder* encoder) {
   if (encoder == nullptr || IsAscii(utf8)) return utf8.size();
-  std::string one;
-  size_t cp = 0;
+  std::string scratch;
+  size_t length = 0;
   for (size_t i = 0; i < utf8.size();) {
-    size_t n = std::min(Utf8Length(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
-    one.clear();
-    cp += encoder->Encode(utf8.substr(i, n), one, nullptr) ? one.size() : n;
+    size_t n = 0, page_n = 0;
+    CharacterAt(utf8, i, *encoder, scratch, n, page_n);
+    length += page_n;
     i += n;
   }
-  return cp;
+  return length;
 }
 
 size_t AccountLabels::CaseInsensitiveHash::operator()(std::string_view s) const noexcept {
