@@ -132,7 +132,6 @@ int main(int argc, char** argv) {
   demo->add_option("--plugin", plugin, "plug-in library (default: GLEX07S.so beside the host)");
 
   std::string password;
-  bool password_given = false;
   CLI::App* scramble = app.add_subcommand(
       "scramble", "Print the scrambled form of a database password for the server profile (XXXXXX=...)");
   scramble->add_option("PASSWORD", password, "the password (default: one line read from standard input)");
@@ -145,8 +144,7 @@ int main(int argc, char** argv) {
   }
   if (*run) return RunEntry(entry, plugin);
   if (*scramble) {
-    password_given = scramble->count("PASSWORD") > 0;
-    if (!password_given && !std::getline(std::cin, password)) password.clear();
+    if (scramble->count("PASSWORD") == 0 && !std::getline(std::cin, password)) password.clear();
     std::cout << qrv::EncodePassword(password) << "\n";
     return 0;
   }
