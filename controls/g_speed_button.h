@@ -1,0 +1,59 @@
+// TGSpeedButton: a flat tool button whose picture is chosen by number from the
+// picture library (see picture_source.h). Without a picture the button shows
+// the number as its caption. A picture of two glyph images side by side shows
+// the second while the button is disabled.
+//
+// Failures of the picture source are caught and shown as "读取 BMP 发生错误"
+// through the error reporter (error_reporter.h). GUI thread only.
+#ifndef QRV_CONTROLS_G_SPEED_BUTTON_H_
+#define QRV_CONTROLS_G_SPEED_BUTTON_H_
+
+#include <QImage>
+#include <QToolButton>
+#include <functional>
+
+namespace qrv {
+
+class TGSpeedButton : public QToolButton {
+  Q_OBJECT
+  Q_PROPERTY(int GlyphIndex READ GlyphIndex WRITE SetGlyphIndex)
+  Q_PROPERTY(int HintIndex READ HintIndex WRITE SetHintIndex)
+  Q_PROPERTY(int NumGlyphs READ NumGlyphs WRITE SetNumGlyphs)
+  Q_PROPERTY(QImage Glyph READ Glyph WRITE SetGlyph STORED false)
+
+ public:
+  explicit TGSpeedButton(QWidget* parent = nullptr);
+
+  // Loads picture N (nothing happens when N is the current number): the
+  // caption shows N; 0 or a number above the source's maximum clears the
+  // picture; a loaded picture clears the caption and sets the glyph count.
+  int GlyphIndex() const { return glyph_index_; }
+  void SetGlyphIndex(int n);
+  int HintIndex() const { return hint_index_; }
+  void SetHintIndex(int n) { hint_index_ = n; }
+  // Clamped to 1..2.
+  int NumGlyphs() const { return num_glyphs_; }
+  void SetNumGlyphs(int n);
+  QImage Glyph() const { return glyph_; }
+  void SetGlyph(const QImage& glyph);
+
+  // Raised by a click of the button; Sender is the button.
+  std::function<void(QObject* sender)> OnClick;
+
+ protected:
+  // The click: raises OnClick. Subclasses add what follows it.
+  virtual void Click();
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void ShowGlyph();
+
+  int glyph_index_ = 0;
+  int hint_index_ = 0;
+  int num_glyphs_ = 1;
+  QImage glyph_;
+};
+
+}  // namespace qrv
+
+#endif  // QRV_CONTROLS_G_SPEED_BUTTON_H_

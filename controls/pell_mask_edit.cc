@@ -1,0 +1,18 @@
+#include "controls/pell_mask_edit.h"
+
+#include "controls/edit_mask.h"
+
+namespace qrv {
+
+TPellMaskEdit::TPellMaskEdit(QWidget* parent) : QLineEdit(parent) {
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    if (!SuppressChange && OnChange) OnChange(this);
+  });
+}
+
+void TPellMaskEdit::SetEditMask(const QString& mask) {
+  edit_mask_ = mask;
+  setInputMask(ToQtInputMask(mask));
+}
+
+}  // namespace qrv
