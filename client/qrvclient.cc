@@ -1,0 +1,122 @@
+// qrvclient: the desktop client. Shows the job parameters of a queue entry
+// and a selection panel for the voucher dates, and runs the export through
+// the batch plug-in.
+//
+//   qrvclient [--entry FILE] [--plugin FILE] [--screenshot PNG [--run]]
+//
+// Without --entry the demo installation beside the executable (build/demo)
+// is used, and created when it is missing. QRV_REGISTRY names the registry
+// file; when it is unset, the one of the entry's installation is taken.
+// --screenshot renders the window offscreen after start-up (after the run
+// with --run) into PNG and exits: 0 when written (and the run committed).
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QPixmap>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "client/client_window.h"
+#include "demo/installation.h"
+#include "host/entry_file.h"
+
+namespace {
+
+std::string ExecutableDir() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string path(buf, static_cast<size_t>(n));
+  return path.substr(0, path.find_last_of('/'));
+}
+
+std::string Absolute(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+bool HasOption(int argc, char** argv, const char* name) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], name) == 0) return true;
+  }
+  return false;
+}
+
+// The demo installation's entry file, created when missing.
+std::string DemoEntry() {
+  qrv::InstallationOptions options;
+  options.dir = ExecutableDir() + "/../demo";
+  options.lib_dir = Absolute(ExecutableDir() + "/../lib");
+  qrv::InstallationPaths paths = qrv::InstallationPathsFor(options);
+  if (!QFileInfo::exists(QString::fromStdString(paths.entry_file))) paths = qrv::CreateInstallation(options);
+  return paths.entry_file;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A screenshot needs no display: render offscreen unless told otherwise.
+  if (HasOption(argc, argv, "--screenshot") && getenv("QT_QPA_PLATFORM") == nullptr) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("qrvclient"));
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Desktop client of the general-ledger export"));
+  parser.addHelpOption();
+  QCommandLineOption entry_option(QStringLiteral("entry"), QStringLiteral("queue entry file (JSON)"),
+                                  QStringLiteral("FILE"));
+  QCommandLineOption plugin_option(QStringLiteral("plugin"), QStringLiteral("batch plug-in (default: GLEX07S.so)"),
+                                   QStringLiteral("FILE"));
+  QCommandLineOption screenshot_option(QStringLiteral("screenshot"),
+                                       QStringLiteral("render the window into a PNG file and exit"),
+                                       QStringLiteral("FILE"));
+  QCommandLineOption run_option(QStringLiteral("run"), QStringLiteral("with --screenshot: run the export first"));
+  parser.addOptions({entry_option, plugin_option, screenshot_option, run_option});
+  parser.process(app);
+
+  std::string entry_file;
+  try {
+    entry_file = parser.isSet(entry_option) ? parser.value(entry_option).toStdString() : DemoEntry();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "qrvclient: cannot set up the demo installation: %s\n", e.what());
+    return 2;
+  }
+  if (getenv("QRV_REGISTRY") == nullptr) {
+    std::string registry = QFileInfo(QString::fromStdString(entry_file)).absolutePath().toStdString() + "/registry.reg";
+    if (QFileInfo::exists(QString::fromStdString(registry))) setenv("QRV_REGISTRY", registry.c_str(), 1);
+  }
+  qrv::Variant entry;
+  try {
+    entry = qrv::ReadEntryFile(entry_file);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "qrvclient: %s\n", e.what());
+    return 2;
+  }
+  std::string plugin = parser.isSet(plugin_option) ? parser.value(plugin_option).toStdString()
+                                                   : ExecutableDir() + "/../lib/GLEX07S.so";
+
+  qrv::ClientWindow window(entry, plugin);
+  window.show();
+  if (!parser.isSet(screenshot_option)) return app.exec();
+
+  int status = 0;
+  QApplication::processEvents();
+  if (parser.isSet(run_option)) {
+    qrv::RunOutcome outcome = window.Run();
+    std::printf("Result:  %s\nMessage: %s\n", outcome.result_text.c_str(), outcome.message_text.c_str());
+    status = qrv::ExitStatus(outcome);
+  }
+  QApplication::processEvents();
+  QString file = parser.value(screenshot_option);
+  if (!window.grab().save(file, "PNG")) {
+    std::fprintf(stderr, "qrvclient: cannot write the screenshot %s\n", file.toLocal8Bit().constData());
+    return 2;
+  }
+  return status;
+}
