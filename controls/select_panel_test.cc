@@ -170,6 +170,20 @@ TEST(SelectPanel, HorizontalRangeLayout) {
   }
 }
 
+TEST(SelectPanel, FontAndSizeChangesRerunTheLayout) {
+  TSelectPanel panel;
+  int before = panel.BeginLabel()->width();
+  QFont big = panel.font();
+  big.setPixelSize(24);
+  panel.setFont(big);
+  Metrics m(panel);
+  EXPECT_GT(m.begin_word, before);
+  EXPECT_EQ(panel.BeginLabel()->width(), m.begin_word);
+  EXPECT_EQ(panel.RangePanel()->y(), m.caption_height + 3);
+  panel.resize(500, 60);
+  EXPECT_EQ(panel.RangePanel()->width(), 500 - 5);
+}
+
 TEST(SelectPanel, VerticalRangeLayout) {
   TSelectPanel panel;
   panel.SetBeginWords({"起", "起始日期"});
