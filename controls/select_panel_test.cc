@@ -180,6 +180,7 @@ TEST(SelectPanel, FontAndSizeChangesRerunTheLayout) {
   EXPECT_GT(m.begin_word, before);
   EXPECT_EQ(panel.BeginLabel()->width(), m.begin_word);
   EXPECT_EQ(panel.RangePanel()->y(), m.caption_height + 3);
+  ASSERT_TRUE(ShowActive(&panel));  // a hidden widget gets its resize event when shown
   panel.resize(500, 60);
   EXPECT_EQ(panel.RangePanel()->width(), 500 - 5);
 }
