@@ -46,7 +46,7 @@ void TdmBatch::BatchLoop() {
             RunOneBatch();
             AfterOneBatch();
           }
-        } catch (const std::exception&) {
+        } catch (...) {
           WriteLog("BeforeOneBatch or AfterOneBatch Error!!");
         }
         if (AdvanceRow) qryMain->Next();

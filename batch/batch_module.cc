@@ -149,7 +149,7 @@ void TdmBatch::InitBatch() {
     std::string reserved = Trim(JobParams.At(h).AsString());
     (void)reserved;  // reserved for the framework; read so that a bad element turns the log off
     LogEnabled = Trim(JobParams.At(h - 1).AsString()) != "N";
-  } catch (const std::exception&) {
+  } catch (...) {
     LogEnabled = false;
   }
   ServiceFlags = 0;
@@ -188,7 +188,7 @@ bool TdmBatch::CheckParams() {
           SQLVersion = "8.0";
         }
       }
-    } catch (const std::exception&) {
+    } catch (...) {
       AddMessage("Can not find @@version !!");
       WriteLog("Can not find @@version  !!");
     }

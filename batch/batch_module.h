@@ -156,7 +156,9 @@ class TdmBatch {
  protected:
   // Runs body in a transaction: commits (counting and logging the commit when
   // count_commit), or rolls back silently when the batch asks for it, or
-  // rolls back, counts and logs after a failure. False after a failure.
+  // rolls back, counts and logs after a failure of any kind. False after a
+  // failure. A failure to start the transaction is not handled here: it
+  // leaves for the caller, with nothing counted.
   bool RunInTransaction(const std::function<void()>& body, bool count_commit);
 
  private:

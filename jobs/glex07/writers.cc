@@ -154,7 +154,7 @@ bool TdmGlex07::WriteDescriptionFile() {
     WriteLog("INSERT " + lines + " INTO " + path);
     WriteEncoded(file_name, bytes);
     return true;
-  } catch (const std::exception&) {
+  } catch (...) {
     return Fail();
   }
 }
@@ -202,7 +202,7 @@ bool TdmGlex07::WriteAccountFile() {
       q.Next();
     }
     return SaveDataFile(AccountFile.AsString(), buf, has_breaks, LogForm::kWithEndMark);
-  } catch (const std::exception&) {
+  } catch (...) {
     return Fail();
   }
 }
@@ -241,7 +241,7 @@ bool TdmGlex07::WriteOpeningBalanceFile() {
     }
     qryMA019->Close();
     return SaveDataFile(OpeningBalanceFile.AsString(), buf, has_breaks, LogForm::kWithoutEndMark);
-  } catch (const std::exception&) {
+  } catch (...) {
     return Fail();
   }
 }
@@ -407,7 +407,7 @@ bool TdmGlex07::WriteVoucherFile() {
     }
     complete();
     return SaveDataFile(VoucherFile.AsString(), buf, has_breaks, LogForm::kWithoutEndMark);
-  } catch (const std::exception&) {
+  } catch (...) {
     return Fail();
   }
 }
