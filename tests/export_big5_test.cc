@@ -2,6 +2,11 @@
 // run log are written in code page 950, with their fixed texts in Traditional
 // characters; data from the database is written as stored.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "platform/codepage.h"
 #include "tests/e2e_installation.h"
@@ -120,6 +125,39 @@ TEST_F(ExportBig5Test, SimplifiedOnlyCharacterInASummaryFailsTheVoucherWriter) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("Save TXT File Error !"), std::string::npos);
+}
+
+// The host with a copy of the plug-in in a directory of its own, where the
+// language library is not: the first writer fails with the loader's message.
+TEST_F(ExportBig5Test, LanguageLibraryThatCannotBeLoadedFailsTheWriter) {
+  namespace fs = std::filesystem;
+  const std::string build = std::getenv("QRV_BUILD_DIR");
+  const std::string alone = inst_.Root() + "/alone";
+  fs::create_directories(alone);
+  fs::copy_file(build + "/lib/GLEX07S.so", alone + "/GLEX07S.so");
+  const std::string entry = inst_.Root() + "/entry.json";
+  {
+    FILE* f = std::fopen(entry.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("[\"0001\", \"C1\", \"ADMIN\",\n"
+               " [\"\", \"MS.TXT\", \"ORG-1\", \"V1\", \"KM.TXT\", \"YE.TXT\", \"2003\", \"PZ.TXT\",\n"
+               "  {\"empty\": true}, \"Y\", \"\"],\n \"DEMO01\", \"A\"]\n",
+               f);
+    std::fclose(f);
+  }
+  const std::string cmd =
+      build + "/bin/qrvbatch run '" + entry + "' --plugin '" + alone + "/GLEX07S.so' 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int status = pclose(p);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << out;
+  EXPECT_FALSE(E2EInstallation::Exists(inst_.OutputDir() + "MS.TXT"));
+  const std::string log = Decoded(inst_.LogDir() + "0001A.htm");
+  EXPECT_NE(log.find("Load Library Verezevuzi.so Error!\r\nSave TXT File Error !\r\n"), std::string::npos) << log;
 }
 
 }  // namespace
