@@ -45,7 +45,9 @@ void SetOwnerDrawDelegate(QAbstractItemView* view, QWidget* owner, bool on, bool
   } else {
     view->setItemDelegate(new QStyledItemDelegate(view));
   }
-  if (old != nullptr && old->parent() != view->model()) old->deleteLater();
+  // The view does not own its delegate; the one replaced belonged to the view
+  // or to the owning widget (Qt's own or one of ours) and goes now.
+  if (old != nullptr && (old->parent() == view || old->parent() == owner)) old->deleteLater();
 }
 
 }  // namespace
