@@ -6,6 +6,7 @@
 
 #include "batch/batch_module.h"
 #include "batch/test_job.h"
+#include "platform/codepage.h"
 
 namespace qrv::testing {
 namespace {
@@ -89,6 +90,22 @@ TEST_F(BatchLoopTest, NoStatement) {
   EXPECT_NO_THROW(inst_.ExecSystem("UPDATE CMSSY SET SY003='02' WHERE SY002='SYS015';"));
 }
 
+// A Big5 installation: the framework's own notice (used when the message
+// table lacks it) goes into the run log in Traditional characters.
+TEST(BatchLoopBig5Test, NoticeOfTheRunLogInTraditionalCharacters) {
+  E2EOptions options;
+  options.db_code_page = "950";
+  E2EInstallation inst(options);
+  RecordingJob job;
+  inst.ExecSystem("DELETE FROM MSGCHT WHERE ID='100017';");
+  job.main_sql = "SELECT MF001 FROM $$ADMMF WHERE 1=0";
+  job.Run(Params());
+  const std::string log = E2EInstallation::ReadFile(inst.LogDir() + "0001A.htm");
+  std::string big5, bad;
+  ASSERT_TRUE(CodePageEncoder::For("950").Encode("\r\n無符合的信息!!\r\n", big5, &bad)) << bad;
+  EXPECT_NE(log.find(big5), std::string::npos);
+}
+
 TEST_F(BatchLoopTest, ExceptionInAHookIsLoggedAndTheLoopGoesOn) {
   inst_.ExecCompany("INSERT INTO ADMMF (MF001) VALUES ('U2');");
   job_.main_sql = "SELECT MF001 FROM $$ADMMF ORDER BY MF001";
@@ -106,6 +123,53 @@ TEST_F(BatchLoopTest, ExceptionInAHookIsLoggedAndTheLoopGoesOn) {
       "\r\nBeforeOneBatch or AfterOneBatch Error!!\r\nCommit !!\r\n"
       "BeforeOneBatch or AfterOneBatch Error!!\r\n" +
       std::string(69, '=');
+  EXPECT_NE(Log().find(body), std::string::npos) << Log();
+  EXPECT_EQ(PhaseCalls().back(), "Finished");
+}
+
+TEST_F(BatchLoopTest, TransactionThatCannotStartIsAHookErrorNotARollback) {
+  inst_.ExecCompany("INSERT INTO ADMMF (MF001) VALUES ('U2');");
+  job_.main_sql = "SELECT MF001 FROM $$ADMMF ORDER BY MF001";
+  // The hook leaves a transaction of its own open, so the batch's cannot start.
+  job_.before_one = [this] {
+    if (job_.Row() == "ADMIN") {
+      job_.dbBatch.StartTransaction();
+      job_.InsertClass("OWN");
+    }
+    return true;
+  };
+  job_.do_one = [this] { job_.InsertClass(job_.Row()); };
+  job_.Run(Params());
+  // Nothing ran or was counted for either row: the open transaction blocks
+  // U2's batch too, and AfterOneBatch is skipped for both.
+  EXPECT_EQ(job_.MessageText, "Commits: 0 Records, RollBacks: 0 Records; ");
+  const Calls calls = PhaseCalls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "DoOneBatch ADMIN"), 0);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "AfterOneBatch ADMIN"), 0);
+  EXPECT_EQ(Log().find("RollBack !!"), std::string::npos) << Log();
+  const std::string body =
+      "\r\nBeforeOneBatch or AfterOneBatch Error!!\r\nBeforeOneBatch or AfterOneBatch Error!!\r\n" +
+      std::string(69, '=');
+  EXPECT_NE(Log().find(body), std::string::npos) << Log();
+}
+
+TEST_F(BatchLoopTest, ExceptionsOfAnyTypeAreCaught) {
+  inst_.ExecCompany("INSERT INTO ADMMF (MF001) VALUES ('U2');");
+  job_.main_sql = "SELECT MF001 FROM $$ADMMF ORDER BY MF001";
+  // A batch that throws something not derived from std::exception is rolled
+  // back and counted; a hook that does so is logged; the loop goes on.
+  job_.do_one = [this] {
+    job_.InsertClass(job_.Row());
+    if (job_.Row() == "ADMIN") throw 42;
+  };
+  job_.after_one = [this] {
+    if (job_.Row() == "U2") throw "after one failed";
+  };
+  job_.Run(Params());
+  EXPECT_EQ(job_.MessageText, "Commits: 1 Records, RollBacks: 1 Records; ");
+  EXPECT_EQ(SqlValue(CompanyDb(inst_), "SELECT group_concat(MQ001) FROM CMSMQ"), "U2");
+  const std::string body = "\r\nRollBack !!\r\nCommit !!\r\nBeforeOneBatch or AfterOneBatch Error!!\r\n" +
+                           std::string(69, '=');
   EXPECT_NE(Log().find(body), std::string::npos) << Log();
   EXPECT_EQ(PhaseCalls().back(), "Finished");
 }

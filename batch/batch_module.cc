@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "batch/ui/progress_sink.h"
+#include "codepage/translator.h"  // the fixed-text translator is released with the module
 #include "batch/ui/status_form.h"
 #include "batch/ui/terminal_progress.h"
 #include "platform/datetime.h"
@@ -149,7 +150,7 @@ void TdmBatch::InitBatch() {
     std::string reserved = Trim(JobParams.At(h).AsString());
     (void)reserved;  // reserved for the framework; read so that a bad element turns the log off
     LogEnabled = Trim(JobParams.At(h - 1).AsString()) != "N";
-  } catch (const std::exception&) {
+  } catch (...) {
     LogEnabled = false;
   }
   ServiceFlags = 0;
@@ -188,7 +189,7 @@ bool TdmBatch::CheckParams() {
           SQLVersion = "8.0";
         }
       }
-    } catch (const std::exception&) {
+    } catch (...) {
       AddMessage("Can not find @@version !!");
       WriteLog("Can not find @@version  !!");
     }

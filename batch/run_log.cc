@@ -66,7 +66,7 @@ bool TdmBatch::SaveLog() {
     }
     lines.reset();
     WriteFileAtomically(LogFileName(), bytes);
-  } catch (const std::exception&) {
+  } catch (...) {
     return false;
   }
   return true;

@@ -25,7 +25,7 @@ void TdmBatch::StartServices() {
           }
         }
       }
-    } catch (const std::exception&) {
+    } catch (...) {
       TallyServer.Clear();
       AddMessage("无法启动后端柜台(Tally)");
     }
@@ -33,7 +33,7 @@ void TdmBatch::StartServices() {
   if (ServiceFlags & kServiceTxn) {
     try {
       if (TxnServer.Empty()) TxnServer = CreateOleObject("TxnHub.TxnManager");
-    } catch (const std::exception&) {
+    } catch (...) {
       TxnServer.Clear();
       AddMessage("无法启动后端审核员(TxnHub)");
     }
@@ -41,7 +41,7 @@ void TdmBatch::StartServices() {
   if (ServiceFlags & kServiceChecker) {
     try {
       if (CheckerServer.Empty()) CheckerServer = CreateOleObject("CheckerS.Class1");
-    } catch (const std::exception&) {
+    } catch (...) {
       CheckerServer.Clear();
       AddMessage("无法启动后端检查员(Checker)");
     }
@@ -65,7 +65,7 @@ void TdmBatch::StartCaseService() {
     TxnServer.Clear();
     try {
       TxnServer = CreateOleObject(CaseProgID);
-    } catch (const std::exception&) {
+    } catch (...) {
       TxnServer.Clear();
       AddMessage("无法启动个案后端审核员(" + CaseProgID + ")");
     }
@@ -118,7 +118,7 @@ bool TdmBatch::LoadServerModule(const std::string& name, std::unique_ptr<TBTSvr>
   TDLLBaseSvrController* controller = nullptr;
   try {
     controller = fn();
-  } catch (const std::exception&) {
+  } catch (...) {
     controller = nullptr;
   }
   if (controller == nullptr) {

@@ -88,7 +88,7 @@ void TdmBatch::ConnectDatabase() {
     IniFile profile(profile_file);
     std::string batch_path = Trim(profile.ReadString("BATCH Setting", "BATCHPath", ""));
     LogDir = WithTrailingSeparator(batch_path);
-  } catch (const std::exception&) {
+  } catch (...) {
     // A failed connection shows when the first statement runs.
   }
 }
@@ -171,7 +171,7 @@ std::string TdmBatch::GetServerTime() {
       qryGetDay->Open();
       if (!qryGetDay->Eof()) text = format(qryGetDay->FieldByName("TODAY").AsDateTime());
       qryGetDay->Close();
-    } catch (const std::exception&) {
+    } catch (...) {
       // The local time stands.
     }
   }
@@ -218,7 +218,7 @@ bool TdmBatch::OpenWithParams(db::Query& query, const Variant& values) {
     // No operator sits at a server: the notice becomes a message of the run
     // and a line of its log.
     AddMessage(kParamsShort);
-    WriteLog(kParamsShort);
+    WriteLog(LogText(kParamsShort));
     return false;
   }
   query.Close();
@@ -273,6 +273,9 @@ void TdmBatch::LookupMessage(const std::string& type, const std::string& code, s
   } catch (const std::exception& e) {
     text.clear();
     AddMessage(std::string("(") + e.what() + ")");
+  } catch (...) {
+    text.clear();
+    AddMessage("(unknown exception)");
   }
 }
 
@@ -280,11 +283,13 @@ bool TdmBatch::RunInTransaction(const std::function<void()>& body, bool count_co
   auto rollback_quietly = [this] {
     try {
       dbBatch.Rollback();
-    } catch (const std::exception&) {
+    } catch (...) {
     }
   };
+  // A transaction that cannot start is not this batch's failure: nothing was
+  // done to roll back, so the exception leaves for the batch loop to report.
+  dbBatch.StartTransaction();
   try {
-    dbBatch.StartTransaction();
     body();
     if (RollbackRequested) {
       rollback_quietly();
@@ -297,7 +302,7 @@ bool TdmBatch::RunInTransaction(const std::function<void()>& body, bool count_co
       WriteLog("Commit !!");
     }
     return true;
-  } catch (const std::exception&) {
+  } catch (...) {
     rollback_quietly();
     // The request belonged to the batch that is now rolled back; left set, it
     // would silently roll back the next batch too.

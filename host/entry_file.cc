@@ -1,9 +1,13 @@
 #include "host/entry_file.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/exception.h"
 
@@ -52,8 +56,20 @@ Variant ToVariant(const nlohmann::json& j, const std::string& where) {
 
 Variant ParseEntry(const std::string& json_text) {
   nlohmann::json j;
+  // The parser itself keeps its nesting on the heap, but the conversion below
+  // recurses: an entry nested deeper than its shape can need is refused while
+  // it is read, before it is built.
+  const nlohmann::json::parser_callback_t depth_check = [](int depth, nlohmann::json::parse_event_t event,
+                                                           nlohmann::json&) {
+    const bool opens = event == nlohmann::json::parse_event_t::array_start ||
+                       event == nlohmann::json::parse_event_t::object_start;
+    if (opens && depth >= kMaxEntryDepth) {
+      throw Exception("A queue entry is nested deeper than " + std::to_string(kMaxEntryDepth) + " arrays");
+    }
+    return true;
+  };
   try {
-    j = nlohmann::json::parse(json_text);
+    j = nlohmann::json::parse(json_text, depth_check);
   } catch (const nlohmann::json::parse_error& e) {
     // e.byte is the 1-based position of the error; turn it into line and column.
     size_t pos = e.byte == 0 ? 0 : e.byte - 1;
@@ -74,12 +90,39 @@ Variant ParseEntry(const std::string& json_text) {
 }
 
 Variant ReadEntryFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Exception("Cannot read the queue entry " + path);
-  std::stringstream ss;
-  ss << in.rdbuf();
+  // Opened without blocking so that a FIFO cannot hold the host; the checks
+  // are made on the opened descriptor, so the file read is the file checked.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw Exception("Cannot read the queue entry " + path + ": " + std::strerror(errno));
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (fstat(fd, &st) != 0) throw Exception("Cannot read the queue entry " + path + ": " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) {
+    throw Exception("The queue entry " + path + " is not a regular file");
+  }
+  if (st.st_size > kMaxEntryBytes) {
+    throw Exception("The queue entry " + path + " is larger than " + std::to_string(kMaxEntryBytes >> 20) + " MiB");
+  }
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Exception("Cannot read the queue entry " + path + ": " + std::strerror(errno));
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+    // The file may grow while it is read.
+    if (text.size() > static_cast<size_t>(kMaxEntryBytes)) {
+      throw Exception("The queue entry " + path + " is larger than " + std::to_string(kMaxEntryBytes >> 20) + " MiB");
+    }
+  }
   try {
-    return ParseEntry(ss.str());
+    return ParseEntry(text);
   } catch (const Exception& e) {
     throw Exception(path + ": " + e.what());
   }

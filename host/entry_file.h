@@ -12,10 +12,17 @@
 
 namespace qrv {
 
+// The deepest nesting of arrays an entry may have: the parameter array, the
+// job's array, a condition form and its pairs need four; the rest is slack.
+inline constexpr int kMaxEntryDepth = 8;
+// The largest entry file read: an entry is a few hundred bytes.
+inline constexpr long kMaxEntryBytes = 64L << 20;
+
 // Parses the text of an entry. Raises qrv::Exception with the line and
 // column of a syntax error, or naming the element that is not allowed.
 Variant ParseEntry(const std::string& json_text);
-// Reads and parses an entry file; the message names the file.
+// Reads and parses an entry file; the message names the file. Refuses what
+// is not a regular file and a file larger than kMaxEntryBytes.
 Variant ReadEntryFile(const std::string& path);
 
 }  // namespace qrv

@@ -246,14 +246,8 @@ int64_t Variant::AsInt64() const {
     case VarType::kDouble:
     case VarType::kDate: return std::llround(dbl_);
     case VarType::kString: {
-      const char* b = str_.data();
-      const char* e = b + str_.size();
-      while (b < e && static_cast<unsigned char>(*b) <= ' ') ++b;
-      while (e > b && static_cast<unsigned char>(e[-1]) <= ' ') --e;
-      if (b < e && *b == '+') ++b;
       int64_t v = 0;
-      auto r = std::from_chars(b, e, v);
-      if (r.ec == std::errc() && r.ptr == e && b < e) return v;
+      if (TextToInt64(str_, v)) return v;
       CannotConvert(type_, "Int64");
     }
     default: CannotConvert(type_, "Int64");
@@ -278,11 +272,15 @@ double Variant::AsDouble() const {
       while (b < e && static_cast<unsigned char>(t[b]) <= ' ') ++b;
       while (e > b && static_cast<unsigned char>(t[e - 1]) <= ' ') --e;
       t = t.substr(b, e - b);
-      if (!t.empty()) {
-        char* endp = nullptr;
-        errno = 0;
-        double v = std::strtod(t.c_str(), &endp);
-        if (endp == t.c_str() + t.size() && std::isfinite(v)) return v;
+      // Read with "." as the decimal point whatever the C library's locale
+      // (a Qt application sets it from the environment); a leading "+" is
+      // allowed, as the platform's number reading allows it.
+      std::string_view digits = t;
+      if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-' && digits[1] != '+') digits.remove_prefix(1);
+      if (!digits.empty()) {
+        double v = 0;
+        auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+        if (r.ec == std::errc() && r.ptr == digits.data() + digits.size() && std::isfinite(v)) return v;
       }
       CannotConvert(type_, "Double");
     }
@@ -298,6 +296,23 @@ bool Variant::AsBool() const {
   }
   if (type_ == VarType::kNull || type_ == VarType::kArray) CannotConvert(type_, "Boolean");
   return AsDouble() != 0;
+}
+
+bool TextToInt64(std::string_view text, int64_t& value) {
+  const char* b = text.data();
+  const char* e = b + text.size();
+  while (b < e && static_cast<unsigned char>(*b) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(e[-1]) <= ' ') --e;
+  // from_chars takes a "-" but not a "+"; "+-1" must still fail.
+  if (b < e && *b == '+') {
+    ++b;
+    if (b < e && *b == '-') return false;
+  }
+  int64_t v = 0;
+  auto r = std::from_chars(b, e, v);
+  if (r.ec != std::errc() || r.ptr != e || b == e) return false;
+  value = v;
+  return true;
 }
 
 }  // namespace qrv

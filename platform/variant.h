@@ -141,6 +141,12 @@ class Variant {
   std::unique_ptr<ArrayData> arr_;
 };
 
+// Reads a text as a decimal integer the way the variant conversion does:
+// leading and trailing characters of code 32 or less are skipped, a "+" or "-"
+// sign may lead, and the rest must be decimal digits that fit 64 bits. False
+// for anything else (empty text, other characters, hexadecimal forms).
+bool TextToInt64(std::string_view text, int64_t& value);
+
 }  // namespace qrv
 
 #endif  // QRV_PLATFORM_VARIANT_H_

@@ -155,5 +155,24 @@ TEST(PluginExportsTest, OnlyGetSvrController) {
   EXPECT_EQ(defined, std::set<std::string>{"T GetSvrController"}) << out;
 }
 
+// The plug-in runs on servers without a display: it links neither Qt nor the
+// language library's converter (which it loads at run time when needed).
+TEST(PluginExportsTest, LinksNeitherQtNorOpenCC) {
+  const char* dir = std::getenv("QRV_BUILD_DIR");
+  ASSERT_NE(dir, nullptr);
+  const std::string cmd = std::string("ldd '") + dir + "/lib/GLEX07S.so' 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ASSERT_EQ(pclose(p), 0) << out;
+  EXPECT_NE(out.find("libc.so"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Qt"), std::string::npos) << out;
+  EXPECT_EQ(out.find("opencc"), std::string::npos) << out;
+  EXPECT_EQ(out.find("qrvui"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace qrv

@@ -2,7 +2,9 @@
 // run that commits nothing, a job that raises, a malformed queue entry and a
 // plug-in that cannot be loaded.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +106,55 @@ TEST_F(HostTest, MalformedEntryExitsTwoAndRunsNothing) {
   EXPECT_NE(out.find("line 2, column 3"), std::string::npos) << out;
   EXPECT_EQ(out.find("Result:"), std::string::npos) << out;
   EXPECT_TRUE(NothingRan());
+}
+
+TEST_F(HostTest, EntryFilesThatCannotBeAnEntryAreRefused) {
+  const std::string root = inst_.Root();
+  const std::string deep = root + "/deep.json";
+  const std::string fifo = root + "/fifo.json";
+  const std::string huge = root + "/huge.json";
+  {
+    std::FILE* f = std::fopen(deep.c_str(), "wb");
+    for (int i = 0; i < 50000; ++i) std::fputc('[', f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  {
+    // Sparse: the size is what is checked, nothing is read.
+    std::FILE* f = std::fopen(huge.c_str(), "wb");
+    std::fclose(f);
+    ASSERT_EQ(truncate(huge.c_str(), (64L << 20) + 1), 0);
+  }
+  struct Case {
+    std::string path;
+    const char* message;
+  } cases[] = {
+      {deep, "is nested deeper than 8 arrays"},
+      {root, "is not a regular file"},
+      {"/dev/zero", "is not a regular file"},
+      {fifo, "is not a regular file"},
+      {huge, "is larger than 64 MiB"},
+      {root + "/missing.json", "Cannot read the queue entry"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(Host("run '" + c.path + "'", &out), 2) << c.path << ": " << out;
+    EXPECT_NE(out.find(c.path), std::string::npos) << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_EQ(out.find("Result:"), std::string::npos) << out;
+  }
+  EXPECT_TRUE(NothingRan());
+}
+
+TEST_F(HostTest, YearGivenAsANumberIsBoundAsText) {
+  std::string entry = Entry();
+  entry.replace(entry.find("\"2003\""), 6, "2003.0");
+  std::string out;
+  EXPECT_EQ(inst_.RunHost(entry, &out), 0) << out;
+  const std::string balances = E2EInstallation::ReadFile(inst_.OutputDir() + "YE.TXT");
+  EXPECT_NE(balances.find("\"1001\"\t10\r\n"), std::string::npos) << balances;
+  const std::string description = E2EInstallation::ReadFile(inst_.OutputDir() + "MS.TXT");
+  EXPECT_NE(description.find(Gbk("会计年度=2003\r\n")), std::string::npos);
 }
 
 TEST_F(HostTest, PluginThatCannotBeLoadedExitsTwo) {

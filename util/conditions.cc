@@ -43,6 +43,15 @@ void Append(std::string& where, const std::string& fragment) {
   where += fragment;
 }
 
+// Element 0 of an array as the text compared with the two marks. Empty and
+// Null are no mark, so an array led by them is a plain pair; other elements
+// that cannot be converted (a nested array) raise the conversion error.
+std::string MarkOf(const Variant& array) {
+  const Variant& first = array.At(0);
+  if (first.IsEmptyOrNull()) return std::string();
+  return first.AsString();
+}
+
 // The sub-part rule of GetVarParam for X, element `part` of a condition.
 Variant SubPartOf(const Variant& x, int32_t sub_part) {
   if (sub_part == -1) return x;
@@ -70,7 +79,7 @@ Variant GetVarParam(const Variant& params, uint16_t index, int32_t part, int32_t
     return e;
   }
   const int h = e.HighBound();
-  const std::string mark = e.At(0).AsString();
+  const std::string mark = MarkOf(e);
   if (mark == ListMark || mark == RangeMark) {
     if (part == 0) part = 1;
     if (part > h) part = h;
@@ -81,7 +90,7 @@ Variant GetVarParam(const Variant& params, uint16_t index, int32_t part, int32_t
 
 int ConditionShape(const Variant& value) {
   if (!value.IsArray()) return -1;
-  const std::string mark = value.At(0).AsString();
+  const std::string mark = MarkOf(value);
   if (mark == RangeMark) return 0;
   if (mark == ListMark) return 1;
   return -1;

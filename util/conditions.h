@@ -47,13 +47,13 @@ inline constexpr std::string_view ListMark{"\x05", 1};
 // Throws VariantBoundsError for an `index` outside `params` and for a `part` or
 // `sub_part` that addresses a missing element where no clamping applies;
 // VariantConvertError when `params` is not an array or the element 0 of E cannot
-// be converted to text.
+// be converted to text (Empty and Null there make E a plain pair).
 Variant GetVarParam(const Variant& params, uint16_t index, int32_t part, int32_t sub_part);
 
 // -1 for a non-array value or a plain pair, 0 for a range form, 1 for a list
-// form. Throws VariantBoundsError when an array has no element 0, and
-// VariantConvertError when its element 0 cannot be converted to text (Null, a
-// nested array).
+// form. An array whose element 0 is Empty or Null is a plain pair. Throws
+// VariantBoundsError when an array has no element 0, and VariantConvertError
+// when its element 0 cannot be converted to text (a nested array).
 int ConditionShape(const Variant& value);
 
 // Appends the WHERE fragment of condition `value` on column `field_name` to

@@ -34,11 +34,13 @@ TEST(ConditionShapeTest, Classifies) {
   EXPECT_EQ(ConditionShape(List({Variant("a")})), 1);
   EXPECT_EQ(ConditionShape(Arr({Variant("\x05x"), Variant("a")})), -1);
   EXPECT_EQ(ConditionShape(Arr({Variant(4), Variant("a")})), -1);
+  // Empty and Null are no mark: the array is a plain pair.
+  EXPECT_EQ(ConditionShape(Arr({Variant::Null(), Variant("a")})), -1);
+  EXPECT_EQ(ConditionShape(Arr({Variant(), Variant("a")})), -1);
 }
 
 TEST(ConditionShapeTest, UnreadableElementZeroRaises) {
   EXPECT_THROW(ConditionShape(Arr({Arr({Variant("\x04")}), Variant("a")})), VariantConvertError);
-  EXPECT_THROW(ConditionShape(Arr({Variant::Null(), Variant("a")})), VariantConvertError);
   EXPECT_THROW(ConditionShape(Variant::Array(0, -1)), VariantBoundsError);
   EXPECT_THROW(ConditionShape(Variant::Array(1, 3)), VariantBoundsError);  // no element 0
   std::string where = "W0", fragment;
@@ -71,6 +73,9 @@ TEST(AddWhereConditionTest, RangeFragments) {
       {Arr({Variant(" 1 "), Variant(" 9 ")}), 1, " (TA003 Between ' 1 ' and ' 9 ') "},
       {Arr({Variant(" 5"), Variant("5 ")}), 2, " (TA003=5) "},  // equal once trimmed
       {Arr({Variant("a")}), 1, " (TA003>= 'a')"},
+      {Arr({Variant::Null(), Variant("9")}), 1, " (TA003<= '9' OR TA003 IS NULL )"},  // a Null side is blank
+      {Arr({Variant(), Variant(" 9")}), 2, " (TA003<=9 OR TA003 IS NULL )"},
+      {Arr({Variant("1"), Variant::Null()}), 1, " (TA003>= '1')"},
       {Arr({Variant(1), Variant(2.5)}), 2, " (TA003 Between 1 and 2.5) "},
       {Variant("b"), 2, " (TA003>=b)"},
       {Variant(" b "), 1, " (TA003>= ' b ')"},
@@ -95,6 +100,8 @@ TEST(AddWhereConditionTest, NothingProduced) {
       Range(Variant(), Variant()),
       Range(Variant(""), Variant::Null()),
       Arr({Variant(), Variant()}),
+      Arr({Variant::Null(), Variant::Null()}),
+      Arr({Variant::Null(), Variant()}),
       List({Variant(), Variant::Null(), Variant("")}),
       List({}),
       List({Arr({Variant()}), Arr({})}),
@@ -243,6 +250,10 @@ TEST(GetVarParamTest, PlainPairDoesNotClamp) {
   EXPECT_THROW(GetVarParam(params, 1, 2, -1), VariantBoundsError);
   Variant empty_row = Arr({Variant("job"), Arr({Variant("b"), Arr({})})});
   EXPECT_THROW(GetVarParam(empty_row, 1, 1, 0), VariantBoundsError);
+  Variant null_begin = Arr({Variant("job"), Arr({Variant::Null(), Variant("9")})});
+  EXPECT_EQ(GetVarParam(null_begin, 1, 0, -1).type(), VarType::kNull);
+  EXPECT_EQ(GetVarParam(null_begin, 1, 0, 0).AsString(), "");
+  EXPECT_EQ(GetVarParam(null_begin, 1, 1, -1).AsString(), "9");
   Variant nested_mark = Arr({Variant("job"), Arr({Arr({}), Variant("b")})});
   EXPECT_THROW(GetVarParam(nested_mark, 1, 1, -1), VariantConvertError);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/string_list.h"
+#include "platform/variant.h"
 
 namespace qrv {
 
@@ -22,16 +23,14 @@ size_t Utf8CharLength(unsigned char lead) {
   return 1;
 }
 
-// A part of a date text read as a decimal number of digits only; 0 when it is
-// anything else (which ParseYYYYMMDD then treats as "no date").
-int DigitsValue(std::string_view part) {
-  if (part.empty()) return 0;
-  int v = 0;
-  for (char c : part) {
-    if (c < '0' || c > '9') return 0;
-    v = v * 10 + (c - '0');
-  }
-  return v;
+// A part of a date text read as a decimal integer by the system's integer
+// conversion (surrounding blanks and a sign allowed); 0 when it does not
+// convert, which ParseYYYYMMDD then treats as "no date". A negative part stays
+// negative so that the date check refuses it.
+int DatePartValue(std::string_view part) {
+  int64_t v = 0;
+  if (!TextToInt64(part, v) || v < INT32_MIN || v > INT32_MAX) return 0;
+  return static_cast<int>(v);
 }
 
 }  // namespace
@@ -125,9 +124,9 @@ void FormatDateStyle(int style, const std::string& sep_text, std::string& result
 
 DateTime ParseYYYYMMDD(std::string_view s) {
   if (s.size() != 8) return 0;
-  int year = DigitsValue(s.substr(0, 4));
-  int month = DigitsValue(s.substr(4, 2));
-  int day = DigitsValue(s.substr(6, 2));
+  int year = DatePartValue(s.substr(0, 4));
+  int month = DatePartValue(s.substr(4, 2));
+  int day = DatePartValue(s.substr(6, 2));
   if (year == 0 || month == 0 || day == 0) return 0;
   DateTime date = 0;
   if (!TryEncodeDate(year, month, day, date)) return 0;

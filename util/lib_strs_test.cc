@@ -166,7 +166,15 @@ TEST(ParseYYYYMMDDTest, Table) {
       {"20030031", 0},
       {"20030100", 0},
       {"2003-1-1", 0},  // negative parts
-      {"2003 1 1", 0},
+      // Each part is read as the system reads an integer: blanks around it
+      // and a sign are allowed.
+      {"2003 1 1", D(2003, 1, 1)},
+      {"2003+1+1", D(2003, 1, 1)},
+      {"+0030101", D(3, 1, 1)},
+      {"2003+0+1", 0},
+      {"2003+-11", 0},
+      {"200301 +", 0},
+      {"2003$101", 0},  // no hexadecimal forms
       {"2003０1", 0},  // full-width digit: eight bytes but not digits
   };
   for (const Case& c : cases) {

@@ -82,11 +82,13 @@ bool TdmGlex07::CheckJobParams() {
     SoftwareVersion = GetVarParam(JobParams, 3, -1, -1);
     AccountFile = GetVarParam(JobParams, 4, -1, -1);
     OpeningBalanceFile = GetVarParam(JobParams, 5, -1, -1);
-    AccountingYear = GetVarParam(JobParams, 6, -1, -1);
+    // The statements compare the year with text columns, so it is bound as
+    // text whatever type the entry gave it (a number 2003.0 reads "2003").
+    AccountingYear = Variant(GetVarParam(JobParams, 6, -1, -1).AsString());
     VoucherFile = GetVarParam(JobParams, 7, -1, -1);
     VoucherDateRange = GetVarParam(JobParams, 8, -1, -1);
     ResolvePeriods();
-  } catch (const std::exception&) {
+  } catch (...) {
     return false;
   }
   return true;
