@@ -55,6 +55,9 @@ struct TListColumn {
 
 class TSelectPanel : public QGroupBox {
   Q_OBJECT
+  Q_PROPERTY(QString Caption READ title WRITE setTitle)
+  Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+  Q_PROPERTY(QFont Font READ font WRITE setFont)
   Q_PROPERTY(bool AutoChangeDateSite MEMBER auto_change_date_site_)
   Q_PROPERTY(QStringList BeginWords READ BeginWords WRITE SetBeginWords)
   Q_PROPERTY(bool ColumnsAutoSize READ ColumnsAutoSize WRITE SetColumnsAutoSize)
