@@ -73,6 +73,36 @@ TEST_F(Demo, WindowShowsTheEntryAndHandsItBackUnchanged) {
   EXPECT_EQ(Flat(window.Parameters()), Flat(entry_));
 }
 
+TEST_F(Demo, FormIsConvertedForABig5Screen) {
+  // A client profile beside the server's whose screen code page is 950.
+  QFile registry(QString::fromStdString(paths_.registry_file));
+  ASSERT_TRUE(registry.open(QIODevice::ReadOnly));
+  QByteArray text = registry.readAll();
+  registry.close();
+  int at = text.indexOf("\"ServerPath\"=");
+  ASSERT_GE(at, 0);
+  QByteArray line = text.mid(at, text.indexOf("\r\n", at) + 2 - at);
+  text.replace(line, line + QByteArray(line).replace("ServerPath", "ClientPath"));
+  ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
+  registry.write(text);
+  registry.close();
+  QFile profile(QString::fromStdString(paths_.server_path + "QuintorC.ini"));
+  ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+  profile.write("[CodePage]\r\nUICodePage=950\r\nDBCodePage=936\r\n");
+  profile.close();
+
+  ClientWindow window(entry_, Plugin());
+  EXPECT_EQ(window.GetUIConvertMode(), 2);
+  EXPECT_TRUE(window.Converted());
+  EXPECT_EQ(window.DatePanel()->title(), "傳票日期 Voucher date");
+  EXPECT_EQ(window.DatePanel()->HintWord(), "區間 Range");
+  EXPECT_EQ(window.RunButton()->text(), "執行 Run");
+  // The data stays as it is.
+  EXPECT_EQ(window.DatePanel()->BeginEdit()->text(), "20030101");
+  EXPECT_EQ(Flat(window.Parameters()), Flat(entry_));
+  SaveScreenshot(&window, "qrvclient_big5_screen");
+}
+
 TEST_F(Demo, ListModeGivesTheListForm) {
   ClientWindow window(entry_, Plugin());
   ASSERT_TRUE(ShowActive(&window));

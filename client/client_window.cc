@@ -15,6 +15,7 @@
 #include "client/condition_value.h"
 #include "client/lookup_window.h"
 #include "client/voucher_dates.h"
+#include "codepage/ui/widgets.h"
 #include "controls/lookup_request.h"
 #include "controls/select_panel.h"
 #include "profile/quintor_ini.h"
@@ -50,13 +51,13 @@ constexpr EntryField kEntryFields[] = {{0, "队列 Queue"}, {1, "公司 Company"
 }  // namespace
 
 ClientWindow::ClientWindow(const Variant& entry, std::string plugin, QWidget* parent)
-    : QWidget(parent), entry_(entry), plugin_(std::move(plugin)) {
+    : TQVForm(parent), entry_(entry), plugin_(std::move(plugin)) {
   setWindowTitle(QStringLiteral("QRV 总帐导出 General ledger export"));
   Chooser = [this](const QString& title, const QStringList& values, const QString& current) {
     return LookupWindow::Choose(this, title, values, current);
   };
 
-  auto* parameters = new QGroupBox(QStringLiteral("作业参数 Job parameters"), this);
+  auto* parameters = Own<TGroupBox>(QStringLiteral("作业参数 Job parameters"), this);
   auto* form = new QFormLayout(parameters);
   for (const EntryField& f : kEntryFields) AddField(form, QString::fromUtf8(f.label), ElementOf(entry_, f.index));
   Variant job = ElementOf(entry_, 3);
@@ -64,7 +65,7 @@ ClientWindow::ClientWindow(const Variant& entry, std::string plugin, QWidget* pa
 
   // The panel keeps its own pixel layout: it sits in a holder without a layout.
   auto* holder = new QWidget(this);
-  date_panel_ = new TSelectPanel(holder, this);
+  date_panel_ = Own<TSelectPanel>(holder, this);
   date_panel_->setTitle(QStringLiteral("传票日期 Voucher date"));
   date_panel_->SetHintWord(QStringLiteral("区间 Range"));
   date_panel_->SetStyle(sp_UserChoice);
@@ -90,7 +91,7 @@ ClientWindow::ClientWindow(const Variant& entry, std::string plugin, QWidget* pa
     date_panel_->SetUserChoice(true);
   }
 
-  run_button_ = new QPushButton(QStringLiteral("执行 Run"), this);
+  run_button_ = Own<TButton>(QStringLiteral("执行 Run"), this);
   connect(run_button_, &QPushButton::clicked, this, [this] { Run(); });
   outcome_ = new QPlainTextEdit(this);
   outcome_->setReadOnly(true);
@@ -105,14 +106,15 @@ ClientWindow::ClientWindow(const Variant& entry, std::string plugin, QWidget* pa
   top->addLayout(right);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
-  layout->addWidget(new QLabel(QStringLiteral("结果 Outcome"), this));
+  layout->addWidget(Own<TLabel>(QStringLiteral("结果 Outcome"), this));
   layout->addWidget(outcome_, 1);
-  resize(760, 640);
+  resize(760, 700);
+  ConvertOnce();
 }
 
 QLineEdit* ClientWindow::AddField(QFormLayout* form, const QString& label, const Variant& value) {
-  auto* edit = new QLineEdit(TextOf(value), this);
-  form->addRow(label, edit);
+  auto* edit = new QLineEdit(TextOf(value), this);  // data: never converted
+  form->addRow(Own<TLabel>(label, this), edit);
   fields_.push_back(edit);
   return edit;
 }
@@ -181,7 +183,7 @@ bool ClientWindow::event(QEvent* event) {
     AnswerLookup(static_cast<LookupRequestEvent*>(event)->Control());
     return true;
   }
-  return QWidget::event(event);
+  return TQVForm::event(event);
 }
 
 void ClientWindow::AnswerLookup(QWidget* control) {

@@ -6,12 +6,16 @@
 //
 // The window answers the panels' look-up requests with a look-up window of
 // the voucher dates found in the company's ledger and puts the chosen value
-// into the control that asked. GUI thread only.
+// into the control that asked. The window is a base form (TQVForm): its
+// captions, labels and the panel are converted once, at the end of the
+// constructor, to the screen code page of the client profile. GUI thread only.
 #ifndef QRV_CLIENT_CLIENT_WINDOW_H_
 #define QRV_CLIENT_CLIENT_WINDOW_H_
 
 #include <QStringList>
 #include <QWidget>
+
+#include "codepage/ui/qv_form.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,13 +32,14 @@ namespace qrv {
 
 class TSelectPanel;
 
-class ClientWindow : public QWidget {
+class ClientWindow : public TQVForm {
   Q_OBJECT
 
  public:
   // `entry`: the parameter array of a queue entry (see host/entry_file.h);
   // its job array's voucher-date condition fills the panel. `plugin`: the
-  // batch plug-in to run.
+  // batch plug-in to run. Raises qrv::Exception when the form's converter
+  // cannot be created (language library missing).
   ClientWindow(const Variant& entry, std::string plugin, QWidget* parent = nullptr);
 
   TSelectPanel* DatePanel() const { return date_panel_; }

@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "client/client_window.h"
@@ -101,7 +102,14 @@ int main(int argc, char** argv) {
   std::string plugin = parser.isSet(plugin_option) ? parser.value(plugin_option).toStdString()
                                                    : ExecutableDir() + "/../lib/GLEX07S.so";
 
-  qrv::ClientWindow window(entry, plugin);
+  std::unique_ptr<qrv::ClientWindow> owned;
+  try {
+    owned = std::make_unique<qrv::ClientWindow>(entry, plugin);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "qrvclient: %s\n", e.what());
+    return 2;
+  }
+  qrv::ClientWindow& window = *owned;
   window.show();
   if (!parser.isSet(screenshot_option)) return app.exec();
 
