@@ -61,8 +61,14 @@ TSelectPanel::TSelectPanel(QWidget* parent, QWidget* owner, bool design_mode)
 
 TSelectPanel::~TSelectPanel() {
   // The children go with the panel; stop reacting to their last events.
+  // The children (list model and selection model included) are deleted after
+  // this body, when the panel's members are gone already.
   disconnect(qApp, nullptr, this, nullptr);
-  for (QObject* child : findChildren<QObject*>()) child->removeEventFilter(this);
+  for (QObject* child : findChildren<QObject*>()) {
+    child->removeEventFilter(this);
+    QObject::disconnect(child, nullptr, this, nullptr);
+  }
+  list_view_->OnItemChanging = nullptr;
 }
 
 void TSelectPanel::CreateSubControls(bool design_mode) {
