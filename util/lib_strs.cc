@@ -187,4 +187,22 @@ std::string ReplaceAll(std::string s, std::string_view old_text, std::string_vie
   return s;
 }
 
+std::string EscapeHtmlText(std::string s) {
+  size_t first = 0;
+  while (first < s.size() && s[first] != '&' && s[first] != '<' && s[first] != '>') ++first;
+  if (first == s.size()) return s;
+  std::string out;
+  out.reserve(s.size() + 16);
+  out.append(s, 0, first);
+  for (size_t i = first; i < s.size(); ++i) {
+    switch (s[i]) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += s[i]; break;
+    }
+  }
+  return out;
+}
+
 }  // namespace qrv

@@ -197,16 +197,25 @@ void TdmGlex07::AfterAllBatch() {
 
 std::string TdmGlex07::TargetPath(const std::string& file_name) {
   if (!IsPlainFileName(file_name)) {
-    // Said in the log before the failure path's own line, like a character
-    // the code page cannot hold.
-    std::string reason = "The file name \"" + file_name + "\" does not name a file in " + OutputDir;
-    WriteLog(reason);
-    throw Exception(reason);
+    // Fail logs it before the failure path's own line.
+    throw Exception("The file name \"" + file_name + "\" does not name a file in " + OutputDir);
   }
   return OutputDir + file_name;
 }
 
 bool TdmGlex07::Fail() {
+  // Called from a writer's exception handler, the failure says why on a line
+  // of its own first (the system's reason, e.g. "Is a directory"). Outside a
+  // handler the writer has logged its reason itself.
+  if (std::exception_ptr failure = std::current_exception()) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      WriteLog(e.what());
+    } catch (...) {
+      WriteLog("unknown error");
+    }
+  }
   WriteLog("Save TXT File Error !");
   std::string text;
   LookupMessage("B", "100050", text, "");
