@@ -153,6 +153,7 @@ void TdmGlex07::PrepareBatch() {
   std::string fragment;
   AddWhereCondition(where, "TA003", VoucherDateRange, 1, fragment);
   SetSQL(*qryACTTA, std::string(sql.voucher_select) + where + glex07::kVoucherOrder);
+  VoucherCountSQL = "SELECT COUNT(*) AS N FROM (" + std::string(sql.voucher_select) + where + ") V";
 }
 
 void TdmGlex07::BeforeAllBatch() {
@@ -182,10 +183,44 @@ void TdmGlex07::BuildLabels() {
 bool TdmGlex07::DoOneBatch() {
   TdmBatch::DoOneBatch();
   ExportOk = true;
-  if (!WriteDescriptionFile() || !WriteAccountFile() || !WriteOpeningBalanceFile() || !WriteVoucherFile()) {
+  if (!WriteShowingFile(DescriptionFile, &TdmGlex07::WriteDescriptionFile) ||
+      !WriteShowingFile(AccountFile, &TdmGlex07::WriteAccountFile) ||
+      !WriteShowingFile(OpeningBalanceFile, &TdmGlex07::WriteOpeningBalanceFile) ||
+      !WriteShowingFile(VoucherFile, &TdmGlex07::WriteVoucherFile)) {
     ExportOk = false;
   }
   return ExportOk;
+}
+
+// ---- progress ---------------------------------------------------------------
+
+bool TdmGlex07::WriteShowingFile(const Variant& file_name, bool (TdmGlex07::*writer)()) {
+  ShowWork(file_name.ToText());
+  return (this->*writer)();
+}
+
+int64_t TdmGlex07::VoucherRowsToShow() {
+  if (!WorkShown()) return 0;
+  // Only a courtesy for the progress line: a count that fails shows no total.
+  try {
+    qryTemp->Close();
+    qryTemp->ClearSQL();
+    qryTemp->AddSQL(VoucherCountSQL);
+    ApplyTablePrefix("qryTemp");
+    qryTemp->Open();
+    const int64_t n = qryTemp->Eof() ? 0 : qryTemp->FieldByName("N").AsInteger();
+    qryTemp->Close();
+    return n;
+  } catch (const std::exception&) {
+    qryTemp->Close();
+    return 0;
+  }
+}
+
+void TdmGlex07::ShowVoucherRows(int64_t rows, int64_t total) {
+  std::string text = VoucherFile.ToText() + " " + std::to_string(rows);
+  if (total > 0) text += "/" + std::to_string(total);
+  ShowWork(text + " lines");
 }
 
 void TdmGlex07::AfterAllBatch() {
