@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/string_list.h"
 
@@ -188,8 +189,13 @@ std::string ReplaceAll(std::string s, std::string_view old_text, std::string_vie
 }
 
 std::string EscapeHtmlText(std::string s) {
-  size_t first = 0;
-  while (first < s.size() && s[first] != '&' && s[first] != '<' && s[first] != '>') ++first;
+  // Three memchr scans: the log holds whole data files, and a byte loop would
+  // cost several times more on texts that need nothing.
+  size_t first = s.size();
+  for (char c : {'&', '<', '>'}) {
+    const void* hit = std::memchr(s.data(), c, first);
+    if (hit != nullptr) first = static_cast<size_t>(static_cast<const char*>(hit) - s.data());
+  }
   if (first == s.size()) return s;
   std::string out;
   out.reserve(s.size() + 16);
