@@ -239,6 +239,18 @@ TEST_F(CodeConverterTest, ControlTextOnlyOnA950System) {
   EXPECT_EQ(label950->text(), "處理進度");
 }
 
+TEST_F(CodeConverterTest, DesignTypeChoosesTheProfile) {
+  Install("936", "936");
+  WriteFile(srv_ + "/QuintorS.ini", "[CodePage]\r\nUICodePage=950\r\nDBCodePage=936\r\n");
+  TCodeConverter client(nullptr, dtClient), server(nullptr, dtServer);
+  EXPECT_EQ(client.UIConvertMode, 0);
+  EXPECT_EQ(client.Translator(), nullptr);
+  EXPECT_EQ(server.UICodePage, "950");
+  EXPECT_EQ(server.UIConvertMode, 2);
+  EXPECT_EQ(server.DBConvertMode, 2);
+  EXPECT_NE(server.Translator(), nullptr);
+}
+
 TEST_F(CodeConverterTest, ValuesAndArrays) {
   Install("936", "950");
   TCodeConverter c;
