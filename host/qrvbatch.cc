@@ -4,6 +4,7 @@
 //   qrvbatch run ENTRY.json [--plugin FILE]
 //   qrvbatch demo [DIR] [--setup-only]
 //   qrvbatch scramble [PASSWORD]
+//   qrvbatch validate DIR [--description FILE] [--code-page 936|950] [--json]
 #include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -21,6 +22,7 @@
 #include "demo/installation.h"
 #include "host/entry_file.h"
 #include "host/plugin_runner.h"
+#include "host/validate/validate.h"
 #include "profile/password.h"
 
 namespace {
@@ -136,6 +138,16 @@ int main(int argc, char** argv) {
       "scramble", "Print the scrambled form of a database password for the server profile (XXXXXX=...)");
   scramble->add_option("PASSWORD", password, "the password (default: one line read from standard input)");
 
+  qrv::validate::Options check;
+  CLI::App* validate = app.add_subcommand(
+      "validate", "Check a set of interface files for format and consistency (exit 0 valid, 4 errors, 2 usage)");
+  validate->add_option("DIR", check.directory, "directory of the interface files")->required();
+  validate->add_option("--description", check.description, "description file (default: the one in DIR)");
+  validate->add_option("--code-page", check.code_page, "code page of the files")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"936", "950"}));
+  validate->add_flag("--json", check.json, "write the report as JSON");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -143,6 +155,7 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : 2;
   }
   if (*run) return RunEntry(entry, plugin);
+  if (*validate) return qrv::validate::Validate(check, std::cout, std::cerr);
   if (*scramble) {
     if (scramble->count("PASSWORD") == 0 && !std::getline(std::cin, password)) password.clear();
     std::cout << qrv::EncodePassword(password) << "\n";
