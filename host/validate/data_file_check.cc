@@ -82,6 +82,9 @@ class DataFileChecker {
   void CheckRecord(int64_t line, std::string_view text);
   void SplitFields(std::string_view text);
   void CheckFields(int64_t line, bool trimmed);
+  // Whether each field present has the form of its declared type: quoted
+  // for text and dates, unquoted for numbers.
+  bool FormsMatch() const;
   void TakeAccount(int64_t line);
   bool KnownLabel(int64_t line, std::string_view label);
   void TakeBalance(int64_t line);
@@ -261,9 +264,10 @@ void DataFileChecker::CheckRecord(int64_t n, std::string_view text) {
   SplitFields(text);
   const size_t declared = spec_.fields.size();
   bool trimmed = false;
-  if (fields_.size() + 1 == declared && spec_.fields.back().type == FieldType::kNumber) {
+  if (fields_.size() + 1 == declared && spec_.fields.back().type == FieldType::kNumber && FormsMatch()) {
     // An empty last number and its tab are trimmed off a voucher's summary
-    // record by the export: the record is readable, the value empty.
+    // record by the export: the record is readable, the value empty. (A
+    // last field cut off by damage looks the same.)
     Problem(Severity::kWarning, n, static_cast<int>(declared), "trimmed-field", [&] {
       return std::to_string(fields_.size()) + " fields; the last one, declared as a number, is missing (empty)";
     });
@@ -294,6 +298,15 @@ void DataFileChecker::CheckRecord(int64_t n, std::string_view text) {
     case Role::kOther:
       break;
   }
+}
+
+bool DataFileChecker::FormsMatch() const {
+  for (size_t i = 0; i < fields_.size() && i < spec_.fields.size(); ++i) {
+    const std::string_view f = fields_[i];
+    const bool quoted = f.size() >= 2 && f.front() == '"' && f.back() == '"';
+    if (quoted != (spec_.fields[i].type != FieldType::kNumber)) return false;
+  }
+  return true;
 }
 
 void DataFileChecker::CheckFields(int64_t line, bool trimmed) {
