@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "host/validate/field_text.h"
 #include "host/validate/line_reader.h"
@@ -57,8 +59,15 @@ class DataFileChecker {
   // Adds a problem; the message is built only when it will be listed.
   template <typename Message>
   void Problem(Severity severity, int64_t line, int field, const char* kind, Message&& message) {
+    // Kinds are literals: once one is listed in full, its further problems
+    // are only counted here, without a look-up in the report.
+    auto unlisted = unlisted_.find(kind);
+    if (unlisted != unlisted_.end()) {
+      ++unlisted->second.second;
+      return;
+    }
     if (!report_.Listing(name_, kind)) {
-      report_.CountOnly(severity, name_, kind);
+      unlisted_.emplace(kind, std::make_pair(severity, int64_t{1}));
       return;
     }
     std::string field_name;
@@ -104,6 +113,7 @@ class DataFileChecker {
   bool voucher_check_ = false;
   std::vector<std::string_view> fields_;  // of the record being checked
   std::string last_good_date_;            // the last date found valid: records come by date
+  std::map<const char*, std::pair<Severity, int64_t>> unlisted_;  // kind -> problems only counted
   std::string held_;                      // the lines so far of a record split by a line break
   int64_t held_first_ = 0;                // its first line; 0 when none is held
   int64_t records_ = 0;
@@ -174,6 +184,7 @@ FileSummary DataFileChecker::Check(const std::string& path) {
     }
   }
   if (spec_.role == Role::kVouchers) CloseVoucher();
+  for (const auto& [kind, counted] : unlisted_) report_.CountOnly(counted.first, name_, kind, counted.second);
   if (spec_.role == Role::kAccounts) {
     accounts_.read = true;
     for (const auto& [label, account] : accounts_.labels) {
@@ -227,7 +238,7 @@ void DataFileChecker::TakeLine(int64_t n, std::string_view text) {
     held_.resize(held_.size() - text.size() - 1);
     ReleaseHeld();
   }
-  if (FieldCount(text) < declared && EndsInOpenText(text)) {
+  if (EndsInOpenText(text) && FieldCount(text) < declared) {
     held_.assign(text);
     held_first_ = n;
     return;

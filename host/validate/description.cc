@@ -145,9 +145,8 @@ std::string_view DescriptionReader::CheckBytes(const Line& line) {
     if (text.empty()) {
       Error(line.number, "end-mark",
             "the end mark stands on a line of its own; the description file carries it at the end of its last line");
-    } else {
-      end_mark_line_ = line.number;
     }
+    end_mark_line_ = line.number;
   }
   if (text.find(kEndMark) != std::string_view::npos) Error(line.number, "end-mark", "an end mark inside the line");
   if (text.find('\r') != std::string_view::npos) Error(line.number, "line-end", "a CR inside the line");

@@ -34,11 +34,11 @@ bool Report::Listing(const std::string& file, const std::string& kind) const {
   return it == per_kind_.end() || it->second.second < kListedPerKind;
 }
 
-void Report::CountOnly(Severity severity, const std::string& file, const std::string& kind) {
-  (severity == Severity::kError ? errors_ : warnings_) += 1;
+void Report::CountOnly(Severity severity, const std::string& file, const std::string& kind, int64_t count) {
+  (severity == Severity::kError ? errors_ : warnings_) += count;
   auto& seen = per_kind_[{file, kind}];
   if (seen.second == 0) seen.first = severity;
-  ++seen.second;
+  seen.second += count;
 }
 
 std::vector<Report::Unlisted> Report::UnlistedCounts() const {

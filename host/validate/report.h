@@ -48,9 +48,9 @@ class Report {
 
   void Add(Problem problem);
   // Whether a problem of this file and kind would still be listed. When not,
-  // CountOnly records it without the cost of building its message.
+  // CountOnly records count of them without the cost of building messages.
   bool Listing(const std::string& file, const std::string& kind) const;
-  void CountOnly(Severity severity, const std::string& file, const std::string& kind);
+  void CountOnly(Severity severity, const std::string& file, const std::string& kind, int64_t count);
   const std::vector<Problem>& Listed() const { return listed_; }
   int64_t Errors() const { return errors_; }
   int64_t Warnings() const { return warnings_; }
