@@ -84,9 +84,9 @@ size_t CodePageBytes::FirstInvalid(std::string_view text) const {
     unsigned c = p[i];
     if (c < 0x80) {
       ++i;
-    } else if (single_.test(c)) {
+    } else if (single_[c]) {
       ++i;
-    } else if (i + 1 < n && pairs_.test(c << 8 | p[i + 1])) {
+    } else if (i + 1 < n && pairs_[c << 8 | p[i + 1]]) {
       i += 2;
     } else {
       return i;

@@ -25,6 +25,11 @@ class CodePageBytes {
   // pair); npos when all of text is valid.
   size_t FirstInvalid(std::string_view text) const;
 
+  // For scanners of their own: whether a high byte (0x80 and up) is a
+  // character alone, and whether lead and trail make one.
+  bool IsSingle(unsigned char byte) const { return single_[byte]; }
+  bool IsPair(unsigned char lead, unsigned char trail) const { return pairs_[lead << 8 | trail]; }
+
   // text decoded to UTF-8 for messages; invalid bytes become U+FFFD.
   std::string ToUtf8(std::string_view text) const;
 

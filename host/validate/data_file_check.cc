@@ -1,5 +1,10 @@
 #include "host/validate/data_file_check.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +21,25 @@ namespace {
 
 constexpr char kEndMark = '\x1a';
 constexpr size_t kShownValue = 60;  // bytes of a value quoted in a message
+
+// Bit i set for each of the n (at most 16) bytes at p that is a tab, a
+// double quote, another control character or a byte of 0x80 and above.
+uint32_t SpecialBytes(const unsigned char* p, size_t n) {
+#if defined(__SSE2__)
+  if (n == 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed: bytes of 0x80 and above count as below 0x20 too.
+    const __m128i low_or_high = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
+    const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(low_or_high, quote)));
+  }
+#endif
+  uint32_t mask = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] < 0x20 || p[i] == '"' || p[i] >= 0x80) mask |= 1u << i;
+  }
+  return mask;
+}
 
 // Whether the last field of text opens a quoted text without closing it:
 // the record goes on after a line break inside that text.
@@ -88,8 +112,15 @@ class DataFileChecker {
   // break splits its record over several lines of the file.
   void TakeLine(int64_t line, std::string_view text);
   void ReleaseHeld();
-  void CheckRecord(int64_t line, std::string_view text);
-  void SplitFields(std::string_view text);
+  // split: fields_ already hold the fields of text.
+  void CheckRecord(int64_t line, std::string_view text, bool split);
+  struct LineScan {
+    size_t first_bad = std::string_view::npos;  // offset of a byte not valid in the code page
+    int bad_field = 0;
+    bool cr = false, end_mark = false;
+  };
+  // Splits text into fields_ (with quotes_) and notes what else it holds.
+  LineScan ScanLine(std::string_view text);
   void CheckFields(int64_t line, bool trimmed);
   // Whether each field present has the form of its declared type: quoted
   // for text and dates, unquoted for numbers.
@@ -112,6 +143,8 @@ class DataFileChecker {
   int label_, category_, balance_, date_, type_, number_, debit_, credit_;
   bool voucher_check_ = false;
   std::vector<std::string_view> fields_;  // of the record being checked
+  std::vector<uint32_t> quotes_;          // double quotes in each of its fields
+  bool numbers_ok_ = true;                // its number fields are empty or numbers
   std::string last_good_date_;            // the last date found valid: records come by date
   std::map<const char*, std::pair<Severity, int64_t>> unlisted_;  // kind -> problems only counted
   std::string held_;                      // the lines so far of a record split by a line break
@@ -187,31 +220,73 @@ FileSummary DataFileChecker::Check(const std::string& path) {
   for (const auto& [kind, counted] : unlisted_) report_.CountOnly(counted.first, name_, kind, counted.second);
   if (spec_.role == Role::kAccounts) {
     accounts_.read = true;
-    for (const auto& [label, account] : accounts_.labels) {
+    for (size_t i = 0; i < accounts_.labels.Size(); ++i) {
+      const std::string_view label = accounts_.labels.LabelAt(i);
       for (size_t dash = label.find('-'); dash != std::string::npos; dash = label.find('-', dash + 1)) {
-        std::string_view prefix = std::string_view(label).substr(0, dash);
-        if (accounts_.labels.find(prefix) != accounts_.labels.end()) accounts_.parents.emplace(prefix);
+        std::string_view prefix = label.substr(0, dash);
+        if (accounts_.labels.Find(prefix) != nullptr) accounts_.parents.emplace(prefix);
       }
     }
   }
   return summary;
 }
 
-void DataFileChecker::CheckLine(int64_t n, std::string_view text) {
-  if (std::memchr(text.data(), '\r', text.size()) != nullptr) {
-    Problem(Severity::kError, n, 0, "line-end", [] { return std::string("a CR inside the line"); });
+DataFileChecker::LineScan DataFileChecker::ScanLine(std::string_view text) {
+  // One pass over the line: fields at tabs, quotes counted per field,
+  // control characters noted, double-byte characters checked. Only the bytes
+  // that matter (tabs, quotes, controls, high bytes) are visited, sixteen
+  // bytes at a time. A trail byte is never a tab, quote or control
+  // character in these code pages, so a split cannot fall inside a character.
+  LineScan scan;
+  fields_.clear();
+  quotes_.clear();
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  size_t start = 0;      // of the current field
+  uint32_t quotes = 0;   // in the current field
+  size_t next_char = 0;  // where the next character begins (after a trail byte)
+  for (size_t base = 0; base < n; base += 16) {
+    uint32_t mask = SpecialBytes(p + base, std::min<size_t>(16, n - base));
+    while (mask != 0) {
+      const size_t i = base + static_cast<size_t>(__builtin_ctz(mask));
+      mask &= mask - 1;
+      if (i < next_char) continue;  // the trail byte of a character
+      const unsigned char c = p[i];
+      if (c == '\t') {
+        fields_.push_back(text.substr(start, i - start));
+        quotes_.push_back(quotes);
+        quotes = 0;
+        start = i + 1;
+      } else if (c == '"') {
+        ++quotes;
+      } else if (c < 0x80) {
+        if (c == '\r') scan.cr = true;
+        if (c == static_cast<unsigned char>(kEndMark)) scan.end_mark = true;
+      } else if (cp_.IsSingle(c)) {
+      } else if (i + 1 < n && cp_.IsPair(c, p[i + 1])) {
+        next_char = i + 2;
+      } else if (scan.first_bad == std::string_view::npos) {
+        scan.first_bad = i;
+        scan.bad_field = static_cast<int>(fields_.size()) + 1;
+      }
+    }
   }
-  if (std::memchr(text.data(), kEndMark, text.size()) != nullptr) {
+  fields_.push_back(text.substr(start));
+  quotes_.push_back(quotes);
+  return scan;
+}
+
+void DataFileChecker::CheckLine(int64_t n, std::string_view text) {
+  const LineScan scan = ScanLine(text);
+  if (scan.cr) Problem(Severity::kError, n, 0, "line-end", [] { return std::string("a CR inside the line"); });
+  if (scan.end_mark) {
     Problem(Severity::kError, n, 0, "end-mark", [] { return std::string("an end mark inside a record"); });
   }
-  size_t bad = cp_.FirstInvalid(text);
-  if (bad != std::string_view::npos) {
-    int field = 1;
-    for (size_t i = 0; i < bad; ++i) field += text[i] == '\t' ? 1 : 0;
-    Problem(Severity::kError, n, held_first_ == 0 ? field : 0, "bad-bytes", [&] {
+  if (scan.first_bad != std::string_view::npos) {
+    Problem(Severity::kError, n, held_first_ == 0 ? scan.bad_field : 0, "bad-bytes", [&] {
       char hex[8];
-      std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(text[bad]));
-      return "byte " + std::string(hex) + " at byte " + std::to_string(bad + 1) +
+      std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(text[scan.first_bad]));
+      return "byte " + std::string(hex) + " at byte " + std::to_string(scan.first_bad + 1) +
              " of the line is not a character of code page " + cp_.CodePage();
     });
   }
@@ -219,6 +294,7 @@ void DataFileChecker::CheckLine(int64_t n, std::string_view text) {
 
 void DataFileChecker::TakeLine(int64_t n, std::string_view text) {
   const size_t declared = spec_.fields.size();
+  bool split = true;  // fields_ hold the fields of text
   if (held_first_ != 0) {
     held_ += '\n';
     held_ += text;
@@ -230,20 +306,21 @@ void DataFileChecker::TakeLine(int64_t n, std::string_view text) {
                std::to_string(n) + " (the export writes text as stored)";
       });
       held_first_ = 0;
-      CheckRecord(first, held_);
+      CheckRecord(first, held_, false);
       return;
     }
     if (count < declared && EndsInOpenText(held_) && held_.size() < LineReader::kMaxLine) return;
     // No continuation: the held line was a record of its own, and so is this one.
     held_.resize(held_.size() - text.size() - 1);
     ReleaseHeld();
+    split = false;
   }
-  if (EndsInOpenText(text) && FieldCount(text) < declared) {
+  if (EndsInOpenText(text) && (split ? fields_.size() : FieldCount(text)) < declared) {
     held_.assign(text);
     held_first_ = n;
     return;
   }
-  CheckRecord(n, text);
+  CheckRecord(n, text, split);
 }
 
 void DataFileChecker::ReleaseHeld() {
@@ -253,26 +330,12 @@ void DataFileChecker::ReleaseHeld() {
   // Only its first line is judged as a record; later lines were taken as its
   // continuation and cannot be told apart any more.
   size_t lf = held_.find('\n');
-  CheckRecord(first, std::string_view(held_).substr(0, lf));
+  CheckRecord(first, std::string_view(held_).substr(0, lf), false);
 }
 
-void DataFileChecker::SplitFields(std::string_view text) {
-  fields_.clear();
-  for (size_t start = 0;;) {
-    const char* tab = static_cast<const char*>(std::memchr(text.data() + start, '\t', text.size() - start));
-    if (tab == nullptr) {
-      fields_.push_back(text.substr(start));
-      break;
-    }
-    size_t at = static_cast<size_t>(tab - text.data());
-    fields_.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-}
-
-void DataFileChecker::CheckRecord(int64_t n, std::string_view text) {
+void DataFileChecker::CheckRecord(int64_t n, std::string_view text, bool split) {
   ++records_;
-  SplitFields(text);
+  if (!split) ScanLine(text);
   const size_t declared = spec_.fields.size();
   bool trimmed = false;
   if (fields_.size() + 1 == declared && spec_.fields.back().type == FieldType::kNumber && FormsMatch()) {
@@ -283,6 +346,7 @@ void DataFileChecker::CheckRecord(int64_t n, std::string_view text) {
       return std::to_string(fields_.size()) + " fields; the last one, declared as a number, is missing (empty)";
     });
     fields_.emplace_back();
+    quotes_.push_back(0);
     trimmed = true;
   }
   if (fields_.size() != declared) {
@@ -322,6 +386,7 @@ bool DataFileChecker::FormsMatch() const {
 
 void DataFileChecker::CheckFields(int64_t line, bool trimmed) {
   const size_t checked = trimmed ? fields_.size() - 1 : fields_.size();
+  numbers_ok_ = true;
   for (size_t i = 0; i < checked; ++i) {
     const std::string_view f = fields_[i];
     const FieldSpec& spec = spec_.fields[i];
@@ -332,9 +397,11 @@ void DataFileChecker::CheckFields(int64_t line, bool trimmed) {
         Problem(Severity::kWarning, line, pos, "empty-number",
                 [] { return std::string("empty: a reader may take it for 0 or refuse it"); });
       } else if (f.front() == '"') {
+        numbers_ok_ = false;
         Problem(Severity::kError, line, pos, "quoted-number",
                 [&] { return "a number in double quotes: " + Shown(f); });
       } else if (!IsNumberText(f)) {
+        numbers_ok_ = false;
         Problem(Severity::kError, line, pos, "bad-number", [&] { return "not a number: " + Shown(f); });
       }
       continue;
@@ -355,7 +422,7 @@ void DataFileChecker::CheckFields(int64_t line, bool trimmed) {
       }
       continue;
     }
-    if (std::memchr(inner.data(), '"', inner.size()) != nullptr) {
+    if (quotes_[i] > 2) {
       // Written as stored, without escaping: a reader that splits at quotes
       // goes wrong here.
       Problem(Severity::kWarning, line, pos, "quote-in-text",
@@ -394,10 +461,9 @@ void DataFileChecker::TakeAccount(int64_t line) {
     accounts_.category_totals.push_back(0);
     accounts_.category_accounts.push_back(0);
   }
-  auto [it, added] = accounts_.labels.try_emplace(std::string(label), AccountIndex::Account{category, line});
-  if (!added) {
+  if (const LabelTable::Account* earlier = accounts_.labels.Add(label, {category, line})) {
     Problem(Severity::kError, line, label_ + 1, "duplicate-label", [&] {
-      return "the label " + Shown(label) + " is already that of line " + std::to_string(it->second.line);
+      return "the label " + Shown(label) + " is already that of line " + std::to_string(earlier->line);
     });
   }
 }
@@ -409,7 +475,7 @@ bool DataFileChecker::KnownLabel(int64_t line, std::string_view label) {
             [] { return std::string("no account label: the ledger's account code has none"); });
     return false;
   }
-  if (accounts_.labels.find(label) == accounts_.labels.end()) {
+  if (accounts_.labels.Find(label) == nullptr) {
     Problem(Severity::kError, line, label_ + 1, "unknown-label",
             [&] { return "the account " + Shown(label) + " is not in the account file"; });
     return false;
@@ -421,8 +487,8 @@ void DataFileChecker::TakeBalance(int64_t line) {
   const std::string_view label = Inner(fields_[static_cast<size_t>(label_)]);
   if (!KnownLabel(line, label) || balance_ < 0) return;
   const std::string_view amount = fields_[static_cast<size_t>(balance_)];
-  if (!IsNumberText(amount) || accounts_.parents.find(label) != accounts_.parents.end()) return;
-  const uint32_t c = accounts_.labels.find(label)->second.category;
+  if (amount.empty() || !numbers_ok_ || accounts_.parents.find(label) != accounts_.parents.end()) return;
+  const uint32_t c = accounts_.labels.Find(label)->category;
   accounts_.category_totals[c] += NumberValue(amount);
   accounts_.category_accounts[c] += 1;
 }
@@ -447,8 +513,7 @@ void DataFileChecker::TakeVoucherRecord(int64_t line) {
   const std::string_view debit = fields_[static_cast<size_t>(debit_)];
   const std::string_view credit = fields_[static_cast<size_t>(credit_)];
   // An empty amount is a side left empty; a malformed one was reported.
-  if (!debit.empty() && !IsNumberText(debit)) voucher_.incomplete = true;
-  if (!credit.empty() && !IsNumberText(credit)) voucher_.incomplete = true;
+  if (!numbers_ok_) voucher_.incomplete = true;
   const long double d = debit.empty() || voucher_.incomplete ? 0 : NumberValue(debit);
   const long double c = credit.empty() || voucher_.incomplete ? 0 : NumberValue(credit);
   voucher_.debit += d;

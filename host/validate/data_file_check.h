@@ -10,12 +10,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "host/validate/code_page_bytes.h"
 #include "host/validate/description.h"
+#include "host/validate/label_table.h"
 #include "host/validate/report.h"
 
 namespace qrv::validate {
@@ -29,12 +29,8 @@ struct TextHash {
 // The accounts of the account file, as the other files need them. Labels and
 // categories are bytes of the set's code page.
 struct AccountIndex {
-  struct Account {
-    uint32_t category;  // index into categories
-    int64_t line;       // first line that carries the label
-  };
   bool read = false;  // the account file was there and was read
-  std::unordered_map<std::string, Account, TextHash, std::equal_to<>> labels;
+  LabelTable labels;
   // Labels that have sub-accounts ("1002" when "1002-01" is there): their
   // opening balances repeat those below them and are not summed again.
   std::unordered_set<std::string, TextHash, std::equal_to<>> parents;

@@ -38,6 +38,7 @@ int DigitsValue(std::string_view text, size_t pos, size_t n) {
 }  // namespace
 
 bool IsNumberText(std::string_view text) {
+  if (text.size() == 1) return IsDigit(text[0]);  // "0" fills most fields
   size_t i = 0;
   if (i < text.size() && text[i] == '-') ++i;
   if (Digits(text, i) == 0) return false;
