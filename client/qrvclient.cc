@@ -4,14 +4,14 @@
 //
 //   qrvclient [--entry FILE] [--plugin FILE] [--screenshot PNG [--run]]
 //
-// Without --entry the demo installation beside the executable (build/demo)
-// is used, and created when it is missing. QRV_REGISTRY names the registry
-// file; when it is unset, the one of the entry's installation is taken.
+// Without --entry the demo installation is used, and created when it is
+// missing: build/demo when run from the build tree, else ./qrv-demo (as
+// qrvbatch demo). QRV_REGISTRY names the registry file; when it is unset,
+// the one of the entry's installation is taken.
 // --screenshot renders the window offscreen after start-up (after the run
 // with --run) into PNG and exits: 0 when written (and the run committed).
 #include <limits.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -25,16 +25,9 @@
 #include "client/client_window.h"
 #include "demo/installation.h"
 #include "host/entry_file.h"
+#include "host/host_paths.h"
 
 namespace {
-
-std::string ExecutableDir() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string path(buf, static_cast<size_t>(n));
-  return path.substr(0, path.find_last_of('/'));
-}
 
 std::string Absolute(const std::string& path) {
   char resolved[PATH_MAX];
@@ -51,8 +44,10 @@ bool HasOption(int argc, char** argv, const char* name) {
 // The demo installation's entry file, created when missing.
 std::string DemoEntry() {
   qrv::InstallationOptions options;
-  options.dir = ExecutableDir() + "/../demo";
-  options.lib_dir = Absolute(ExecutableDir() + "/../lib");
+  const std::string lib_dir = qrv::PrivateLibraryDir();
+  const bool build_tree = lib_dir == qrv::ExecutableDir() + "/../lib";
+  options.dir = build_tree ? qrv::ExecutableDir() + "/../demo" : "qrv-demo";
+  options.lib_dir = Absolute(lib_dir);
   qrv::InstallationPaths paths = qrv::InstallationPathsFor(options);
   if (!QFileInfo::exists(QString::fromStdString(paths.entry_file))) paths = qrv::CreateInstallation(options);
   return paths.entry_file;
@@ -100,7 +95,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string plugin = parser.isSet(plugin_option) ? parser.value(plugin_option).toStdString()
-                                                   : ExecutableDir() + "/../lib/GLEX07S.so";
+                                                   : qrv::PrivateLibraryDir() + "/GLEX07S.so";
 
   std::unique_ptr<qrv::ClientWindow> owned;
   try {
