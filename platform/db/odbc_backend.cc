@@ -2,9 +2,13 @@
 // Columns are read with SQLGetData into buffers that each row reuses; their
 // type (integer, double or text) is chosen once per result from
 // SQLDescribeCol. Texts travel as SQL_C_CHAR and are taken to be UTF-8.
+// Exact decimals (NUMERIC, DECIMAL) with a fraction travel as their decimal
+// text and become the nearest double here, independent of the driver's and
+// the process's number formatting: a server's exact sum 0.30 reads as 0.3.
 #include <sql.h>
 #include <sqlext.h>
 
+#include <charconv>
 #include <cstring>
 
 #include "platform/db/backend.h"
@@ -122,6 +126,7 @@ class OdbcCursor : public CursorImpl {
   struct Column {
     std::string name;
     int kind = kCellText;     // the type the column is read as
+    bool decimal_text = false;  // a kCellFloat column read as decimal text
     int current = kCellNull;  // this row: kind, or null
     int64_t integer = 0;
     double number = 0;
@@ -171,6 +176,7 @@ class OdbcCursor : public CursorImpl {
         case SQL_NUMERIC:
         case SQL_DECIMAL:
           c.kind = digits == 0 && size <= 18 ? kCellInteger : kCellFloat;
+          c.decimal_text = c.kind == kCellFloat;
           break;
         case SQL_BINARY:
         case SQL_VARBINARY:
@@ -232,6 +238,10 @@ class OdbcCursor : public CursorImpl {
         break;
       }
       case kCellFloat:
+        if (c.decimal_text) {
+          ReadDecimal(n, c, ind);
+          break;
+        }
         rc = SQLGetData(stmt_, n, SQL_C_DOUBLE, &c.number, 0, &ind);
         Check(rc, "reading a column");
         break;
@@ -266,6 +276,22 @@ class OdbcCursor : public CursorImpl {
       }
     }
     c.current = ind == SQL_NULL_DATA ? kCellNull : c.kind;
+  }
+
+  // An exact decimal as its text ("-123.45", "1E+3"): the nearest double.
+  void ReadDecimal(SQLUSMALLINT n, Column& c, SQLLEN& ind) {
+    char buf[128];
+    Check(SQLGetData(stmt_, n, SQL_C_CHAR, buf, sizeof buf, &ind), "reading a column");
+    if (ind == SQL_NULL_DATA) return;
+    if (ind < 0 || static_cast<size_t>(ind) >= sizeof buf)
+      throw DBEngineError(label_ + ": column '" + c.name + "' holds a decimal too long to read");
+    std::string_view t(buf, static_cast<size_t>(ind));
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    auto res = std::from_chars(t.data(), t.data() + t.size(), c.number);
+    if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size())
+      throw DBEngineError(label_ + ": column '" + c.name + "' value '" + std::string(t) + "' is not a number");
   }
 
   SQLHSTMT stmt_;
