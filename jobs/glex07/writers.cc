@@ -154,6 +154,9 @@ bool TdmGlex07::WriteDescriptionFile() {
     WriteLog("INSERT " + lines + " INTO " + path);
     WriteEncoded(file_name, bytes);
     return true;
+  } catch (const DBEngineError& e) {
+    WriteLog(e.what());  // the database's reason, e.g. a lost connection
+    return Fail();
   } catch (const std::exception&) {
     return Fail();
   }
@@ -202,6 +205,9 @@ bool TdmGlex07::WriteAccountFile() {
       q.Next();
     }
     return SaveDataFile(AccountFile.AsString(), buf, has_breaks, LogForm::kWithEndMark);
+  } catch (const DBEngineError& e) {
+    WriteLog(e.what());  // the database's reason, e.g. a lost connection
+    return Fail();
   } catch (const std::exception&) {
     return Fail();
   }
@@ -241,6 +247,9 @@ bool TdmGlex07::WriteOpeningBalanceFile() {
     }
     qryMA019->Close();
     return SaveDataFile(OpeningBalanceFile.AsString(), buf, has_breaks, LogForm::kWithoutEndMark);
+  } catch (const DBEngineError& e) {
+    WriteLog(e.what());  // the database's reason, e.g. a lost connection
+    return Fail();
   } catch (const std::exception&) {
     return Fail();
   }
@@ -407,6 +416,9 @@ bool TdmGlex07::WriteVoucherFile() {
     }
     complete();
     return SaveDataFile(VoucherFile.AsString(), buf, has_breaks, LogForm::kWithoutEndMark);
+  } catch (const DBEngineError& e) {
+    WriteLog(e.what());  // the database's reason, e.g. a lost connection
+    return Fail();
   } catch (const std::exception&) {
     return Fail();
   }

@@ -329,6 +329,12 @@ class OdbcSession : public SessionImpl {
                                     SQL_NTS, out, sizeof out, &out_len, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) RaiseOdbc(label, SQL_HANDLE_DBC, dbc_, "cannot connect");
     connected_ = true;
+    // Errors name the server's database beside the alias, so that a lost
+    // connection says which database it was.
+    SQLCHAR name[256] = {0};
+    SQLSMALLINT name_len = 0;
+    if (SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_DATABASE_NAME, name, sizeof name, &name_len)) && name[0] != 0)
+      database_note_ = std::string(", database '") + reinterpret_cast<char*>(name) + "'";
   }
 
   const char* DriverName() const override { return "ODBC"; }
@@ -336,11 +342,11 @@ class OdbcSession : public SessionImpl {
   std::unique_ptr<CursorImpl> Prepare(const std::string& sql, const std::string& label) override {
     SQLHSTMT stmt = nullptr;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt)))
-      RaiseOdbc(label, SQL_HANDLE_DBC, dbc_, "cannot allocate a statement");
-    auto cursor = std::make_unique<OdbcCursor>(stmt, label);
+      RaiseOdbc(label + database_note_, SQL_HANDLE_DBC, dbc_, "cannot allocate a statement");
+    auto cursor = std::make_unique<OdbcCursor>(stmt, label + database_note_);
     SQLRETURN rc = SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
                               static_cast<SQLINTEGER>(sql.size()));
-    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(label, SQL_HANDLE_STMT, stmt, "preparing the statement");
+    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(label + database_note_, SQL_HANDLE_STMT, stmt, "preparing the statement");
     cursor->Init();
     return cursor;
   }
@@ -348,7 +354,7 @@ class OdbcSession : public SessionImpl {
   void StartTransaction() override {
     SQLRETURN rc = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
                                      reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
-    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(ErrorLabel(alias_), SQL_HANDLE_DBC, dbc_, "start transaction");
+    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(ErrorLabel(alias_) + database_note_, SQL_HANDLE_DBC, dbc_, "start transaction");
     in_transaction_ = true;
   }
   void Commit() override { End(SQL_COMMIT, "commit"); }
@@ -361,11 +367,11 @@ class OdbcSession : public SessionImpl {
  private:
   void End(SQLSMALLINT how, const char* context) {
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, how);
-    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(ErrorLabel(alias_), SQL_HANDLE_DBC, dbc_, context);
+    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(ErrorLabel(alias_) + database_note_, SQL_HANDLE_DBC, dbc_, context);
     in_transaction_ = false;
     rc = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
                            SQL_IS_UINTEGER);
-    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(ErrorLabel(alias_), SQL_HANDLE_DBC, dbc_, context);
+    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(ErrorLabel(alias_) + database_note_, SQL_HANDLE_DBC, dbc_, context);
   }
 
   std::string alias_;
@@ -373,6 +379,7 @@ class OdbcSession : public SessionImpl {
   SQLHDBC dbc_ = nullptr;
   bool connected_ = false;
   bool in_transaction_ = false;
+  std::string database_note_;  // ", database 'name'" once connected
 };
 
 }  // namespace
