@@ -1,5 +1,6 @@
 #include "demo/installation.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -91,6 +92,28 @@ struct ServerDatabase {
   bool used = false;
   PostgresqlConnection connection;
 };
+
+bool HasKey(const std::string& connection, const std::string& lower_key) {
+  std::string lower = connection;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (size_t at = lower.find(lower_key + "="); at != std::string::npos; at = lower.find(lower_key + "=", at + 1)) {
+    if (at == 0 || lower[at - 1] == ';' || lower[at - 1] == ' ') return true;
+  }
+  return false;
+}
+
+// The alias reads results through a server cursor, a block of rows at a time,
+// unless the connection says otherwise: the driver would otherwise hold a
+// whole result in memory before the first row is read.
+std::string WithCursorReads(std::string connection) {
+  auto add = [&connection](const char* part) {
+    if (!connection.empty() && connection.back() != ';') connection += ';';
+    connection += part;
+  };
+  if (!HasKey(connection, "usedeclarefetch")) add("UseDeclareFetch=1");
+  if (!HasKey(connection, "fetch")) add("Fetch=1000");
+  return connection;
+}
 
 std::string RegistryText(const InstallationPaths& p, const std::string& lib_dir, const ServerDatabase& server) {
   std::string t = "Windows Registry Editor Version 5.00\r\n\r\n";
@@ -266,6 +289,7 @@ InstallationPaths CreateInstallation(const InstallationOptions& options) {
   if (!options.postgresql.empty()) {
     server.used = true;
     server.connection = SplitPostgresqlConnection(options.postgresql);
+    server.connection.alias_connection = WithCursorReads(server.connection.alias_connection);
   }
   for (const std::string& d : {p.server_path + "data", p.output_dir, p.log_dir}) {
     if (!ForceDirectories(d)) throw OSError("Cannot create the directory " + d, errno);

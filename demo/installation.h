@@ -51,8 +51,10 @@ struct InstallationOptions {
   // Servername, Port, Database, UID, PWD). Empty: the databases are SQLite
   // files. Else the databases are built as SQLite files, loaded into that
   // database (company database as schema `database`, see postgresql_load.h)
-  // and removed again; the alias reaches the server through ODBC and the
-  // profile names kind POSTGRESQL, the server database, user and password.
+  // and removed again; the alias reaches the server through ODBC (reading
+  // through a server cursor, UseDeclareFetch=1 and Fetch=1000 unless the
+  // string sets them) and the profile names kind POSTGRESQL, the server
+  // database, user and password.
   std::string postgresql;
 };
 

@@ -60,7 +60,9 @@ void PostgresqlServer::Start() {
                              "(apt-get install postgresql)");
   bin_ = bin_.substr(0, bin_.size() - std::string("/initdb").size());
 
-  std::string tmpl = std::filesystem::temp_directory_path().string() + "/qrvpgXXXXXX";
+  // Under /tmp whatever TMPDIR says: the server's user must reach the
+  // directory, and the socket's path must stay short.
+  std::string tmpl = "/tmp/qrvpgXXXXXX";
   if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   dir_ = tmpl;
   if (geteuid() == 0) {
