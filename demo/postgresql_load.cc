@@ -67,6 +67,7 @@ class OdbcLink {
       Fail(SQL_HANDLE_DBC, dbc_, "cannot start a transaction");
   }
   ~OdbcLink() {
+    if (prepared_) SQLFreeHandle(SQL_HANDLE_STMT, prepared_);
     if (stmt_) SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
     if (connected_) {
       SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
@@ -103,9 +104,19 @@ class OdbcLink {
   }
 
   // Runs sql with the given text parameters (nullptr: NULL); the server
-  // takes each parameter's type from where it stands.
+  // takes each parameter's type from where it stands. The statement stays
+  // prepared for the next call with the same text.
   void ExecWith(const std::string& sql, const std::vector<const std::string*>& values) {
-    SQLHSTMT s = Statement();
+    if (!prepared_ && !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &prepared_)))
+      Fail(SQL_HANDLE_DBC, dbc_, "cannot allocate a statement");
+    SQLHSTMT s = prepared_;
+    if (sql != prepared_sql_) {
+      prepared_sql_.clear();
+      std::string text = sql;
+      if (!SQL_SUCCEEDED(SQLPrepare(s, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()))))
+        Fail(SQL_HANDLE_STMT, s, "preparing " + Head(sql));
+      prepared_sql_ = sql;
+    }
     SQLFreeStmt(s, SQL_RESET_PARAMS);
     indicators_.resize(values.size());
     for (size_t i = 0; i < values.size(); ++i) {
@@ -117,8 +128,7 @@ class OdbcLink {
                                       &indicators_[i]);
       if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, s, "binding a value");
     }
-    std::string text = sql;
-    SQLRETURN rc = SQLExecDirect(s, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+    SQLRETURN rc = SQLExecute(s);
     if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, s, "running " + Head(sql));
     SQLFreeStmt(s, SQL_CLOSE);
   }
@@ -154,6 +164,8 @@ class OdbcLink {
   SQLHENV env_ = nullptr;
   SQLHDBC dbc_ = nullptr;
   SQLHSTMT stmt_ = nullptr;
+  SQLHSTMT prepared_ = nullptr;  // the INSERT that ExecWith runs
+  std::string prepared_sql_;
   bool connected_ = false;
   std::vector<SQLLEN> indicators_;
 };
