@@ -16,8 +16,8 @@ const Dialect kDialects[] = {
     {kOracle, "ORACLE", ".", " FLAG=MOD(", ".FLAG+1,1000), ", "", "", false},
     {kDB2, "DB2", ".", " FLAG=MOD(", ".FLAG+1,1000), ", "", "", false},
     {kSQLite, "SQLITE", ".", " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "", true},
-    {kPostgreSQL, "POSTGRESQL", ".", " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "SELECT LOCALTIMESTAMP AS TODAY",
-     false},
+    {kPostgreSQL, "POSTGRESQL", ".", " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "",
+     "SELECT LOCALTIMESTAMP AS TODAY", false},
 };
 
 }  // namespace

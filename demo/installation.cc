@@ -96,7 +96,8 @@ struct ServerDatabase {
 bool HasKey(const std::string& connection, const std::string& lower_key) {
   std::string lower = connection;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (size_t at = lower.find(lower_key + "="); at != std::string::npos; at = lower.find(lower_key + "=", at + 1)) {
+  for (size_t at = lower.find(lower_key + "="); at != std::string::npos;
+       at = lower.find(lower_key + "=", at + 1)) {
     if (at == 0 || lower[at - 1] == ';' || lower[at - 1] == ' ') return true;
   }
   return false;
@@ -115,7 +116,8 @@ std::string WithCursorReads(std::string connection) {
   return connection;
 }
 
-std::string RegistryText(const InstallationPaths& p, const std::string& lib_dir, const ServerDatabase& server) {
+std::string RegistryText(const InstallationPaths& p, const std::string& lib_dir,
+                         const ServerDatabase& server) {
   std::string t = "Windows Registry Editor Version 5.00\r\n\r\n";
   t += "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Quintor]\r\n";
   t += "\"ServerPath\"=" + RegString(p.dir + "/server") + "\r\n";

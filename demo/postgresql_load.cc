@@ -23,7 +23,8 @@ constexpr size_t kRowsPerInsert = 200;
 bool IsPlainIdentifier(const std::string& s) {
   if (s.empty()) return false;
   for (unsigned char c : s) {
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')) return false;
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'))
+      return false;
   }
   return true;
 }
@@ -58,12 +59,12 @@ class OdbcLink {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_)))
       throw Exception("PostgreSQL: cannot allocate an ODBC connection");
     std::string conn = connection;
-    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(conn.data()), SQL_NTS, nullptr,
-                                        0, nullptr, SQL_DRIVER_NOPROMPT)))
+    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(conn.data()), SQL_NTS,
+                                        nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
       Fail(SQL_HANDLE_DBC, dbc_, "cannot connect");
     connected_ = true;
-    if (!SQL_SUCCEEDED(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
-                                         SQL_IS_UINTEGER)))
+    if (!SQL_SUCCEEDED(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
+                                         reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER)))
       Fail(SQL_HANDLE_DBC, dbc_, "cannot start a transaction");
   }
   ~OdbcLink() {
@@ -82,7 +83,8 @@ class OdbcLink {
   void Exec(const std::string& sql) {
     SQLHSTMT s = Statement();
     std::string text = sql;
-    SQLRETURN rc = SQLExecDirect(s, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+    SQLRETURN rc =
+        SQLExecDirect(s, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
     if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, s, "running " + Head(sql));
     SQLFreeStmt(s, SQL_CLOSE);
   }
@@ -97,7 +99,8 @@ class OdbcLink {
     if (SQL_SUCCEEDED(SQLFetch(s))) {
       char buf[256];
       SQLLEN ind = 0;
-      if (SQL_SUCCEEDED(SQLGetData(s, 1, SQL_C_CHAR, buf, sizeof buf, &ind)) && ind != SQL_NULL_DATA) value = buf;
+      if (SQL_SUCCEEDED(SQLGetData(s, 1, SQL_C_CHAR, buf, sizeof buf, &ind)) && ind != SQL_NULL_DATA)
+        value = buf;
     }
     SQLFreeStmt(s, SQL_CLOSE);
     return value;
@@ -113,7 +116,8 @@ class OdbcLink {
     if (sql != prepared_sql_) {
       prepared_sql_.clear();
       std::string text = sql;
-      if (!SQL_SUCCEEDED(SQLPrepare(s, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()))))
+      if (!SQL_SUCCEEDED(
+              SQLPrepare(s, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()))))
         Fail(SQL_HANDLE_STMT, s, "preparing " + Head(sql));
       prepared_sql_ = sql;
     }
@@ -122,10 +126,10 @@ class OdbcLink {
     for (size_t i = 0; i < values.size(); ++i) {
       const std::string* v = values[i];
       indicators_[i] = v ? static_cast<SQLLEN>(v->size()) : SQL_NULL_DATA;
-      SQLRETURN rc = SQLBindParameter(s, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                                      SQL_VARCHAR, v && !v->empty() ? v->size() : 1, 0,
-                                      v ? const_cast<char*>(v->data()) : nullptr, v ? indicators_[i] : 0,
-                                      &indicators_[i]);
+      SQLRETURN rc =
+          SQLBindParameter(s, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                           v && !v->empty() ? v->size() : 1, 0, v ? const_cast<char*>(v->data()) : nullptr,
+                           v ? indicators_[i] : 0, &indicators_[i]);
       if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, s, "binding a value");
     }
     SQLRETURN rc = SQLExecute(s);
@@ -191,14 +195,16 @@ class SqliteSource {
     return stmt;
   }
   void Check(int rc) {
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw Exception("Cannot read " + path_ + ": " + sqlite3_errmsg(db_));
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+      throw Exception("Cannot read " + path_ + ": " + sqlite3_errmsg(db_));
   }
 
   std::vector<std::string> Tables() {
     std::vector<std::string> names;
     sqlite3_stmt* s = Prepare("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
     int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+      names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
     sqlite3_finalize(s);
     Check(rc);
     return names;
@@ -214,8 +220,8 @@ class SqliteSource {
 // there already replace the row there.
 void CopyTable(SqliteSource& from, OdbcLink& to, const std::string& table, const std::string& schema,
                const std::string& upsert_constraint, const PostgresqlLoad& load, long long& copied) {
-  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> select(from.Prepare("SELECT * FROM \"" + table + "\""),
-                                                                sqlite3_finalize);
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> select(
+      from.Prepare("SELECT * FROM \"" + table + "\""), sqlite3_finalize);
   sqlite3_stmt* s = select.get();
   const int columns = sqlite3_column_count(s);
   std::string column_list;
@@ -233,7 +239,8 @@ void CopyTable(SqliteSource& from, OdbcLink& to, const std::string& table, const
       for (int i = 0; i < columns; ++i) sql += i ? ",?" : "?";
       sql += ")";
     }
-    if (!upsert_constraint.empty()) sql += " ON CONFLICT ON CONSTRAINT " + upsert_constraint + " DO UPDATE SET " + update_list;
+    if (!upsert_constraint.empty())
+      sql += " ON CONFLICT ON CONSTRAINT " + upsert_constraint + " DO UPDATE SET " + update_list;
     return sql;
   };
   const std::string full_batch = statement(kRowsPerInsert);
@@ -379,8 +386,8 @@ void LoadIntoPostgresql(const PostgresqlLoad& load) {
       if (!IsPlainIdentifier(table)) continue;
       const std::string name = Lower(table);
       if (link.QueryText("SELECT to_regclass('public." + name + "')").empty()) continue;
-      const std::string key = link.QueryText("SELECT conname FROM pg_constraint WHERE conrelid='public." + name +
-                                             "'::regclass AND contype='p'");
+      const std::string key = link.QueryText("SELECT conname FROM pg_constraint WHERE conrelid='public." +
+                                             name + "'::regclass AND contype='p'");
       CopyTable(system, link, table, "public", key, load, copied);
     }
     link.Commit();

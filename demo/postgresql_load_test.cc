@@ -20,7 +20,8 @@ TEST(SplitPostgresqlConnectionTest, DatabaseUserAndPasswordGoToTheProfile) {
        "DRIVER={PostgreSQL Unicode};Servername=/tmp/s;Port=5432", "qrv", "erp", "pw"},
       // Keys without regard to case, the other spellings of user and password,
       // a password in braces holding ';' and a doubled '}'.
-      {"driver=x; DATABASE=acc ;username=u;Password={a;b}}c};Fetch=10", "driver=x;Fetch=10", "acc ", "u", "a;b}c"},
+      {"driver=x; DATABASE=acc ;username=u;Password={a;b}}c};Fetch=10", "driver=x;Fetch=10", "acc ", "u",
+       "a;b}c"},
       {"Database=qrv", "", "qrv", "", ""},
   };
   for (const Case& c : cases) {
@@ -31,11 +32,13 @@ TEST(SplitPostgresqlConnectionTest, DatabaseUserAndPasswordGoToTheProfile) {
     EXPECT_EQ(p.password, c.password) << c.in;
   }
   // Put together again, braces where a value needs them.
-  EXPECT_EQ(SplitPostgresqlConnection("DRIVER=x;Database=d;PWD={a;b}").Full(), "DRIVER=x;Database=d;PWD={a;b}");
+  EXPECT_EQ(SplitPostgresqlConnection("DRIVER=x;Database=d;PWD={a;b}").Full(),
+            "DRIVER=x;Database=d;PWD={a;b}");
 }
 
 TEST(SplitPostgresqlConnectionTest, MalformedStringsAreRefused) {
-  for (const char* bad : {"DRIVER=x;Servername=h", "DRIVER=x;Database=d;PWD={open", "DRIVER=x;Database=d;junk"}) {
+  for (const char* bad :
+       {"DRIVER=x;Servername=h", "DRIVER=x;Database=d;PWD={open", "DRIVER=x;Database=d;junk"}) {
     EXPECT_THROW(SplitPostgresqlConnection(bad), Exception) << bad;
   }
 }

@@ -112,8 +112,9 @@ void E2EInstallation::WriteConfiguration(const std::string& alias, const std::st
             "\"ServerPath\"=" + RegValue(root_ + "/srv") + "\r\n\"ProfileType\"=\"0\"\r\n\r\n" + alias + "\r\n" +
                 services);
   std::string ini = "[CodePage]\r\nUICodePage=936\r\nDBCodePage=" + options_.db_code_page +
-                    "\r\n[DBE Setting]\r\nMainAlias=QRVTEST\r\nMainUserName=" + user + "\r\nXXXXXX=" +
-                    EncodePassword(password) + "\r\nMainDBType=" + kind + "\r\nMainDBName=" + database + "\r\n";
+                    "\r\n[DBE Setting]\r\nMainAlias=QRVTEST\r\nMainUserName=" + user +
+                    "\r\nXXXXXX=" + EncodePassword(password) + "\r\nMainDBType=" + kind +
+                    "\r\nMainDBName=" + database + "\r\n";
   if (options_.log_path) ini += "[BATCH Setting]\r\nBATCHPath=" + root_ + "/srv/BatchLog\r\n";
   WriteText(root_ + "/srv/QuintorS.ini", ini);
 }
@@ -125,8 +126,10 @@ void E2EInstallation::MoveToPostgresql(const std::string& connection) const {
   load.company_db = company_db_;
   load.schema = options_.database;
   LoadIntoPostgresql(load);
-  const std::string alias = "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\QRVTEST]\r\n\"DRIVER\"=\"ODBC\"\r\n"
-                            "\"CONNECTION STRING\"=" + RegValue(load.connection.alias_connection) + "\r\n";
+  const std::string alias =
+      "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\QRVTEST]\r\n\"DRIVER\"=\"ODBC\"\r\n"
+      "\"CONNECTION STRING\"=" +
+      RegValue(load.connection.alias_connection) + "\r\n";
   WriteConfiguration(alias, load.connection.user, load.connection.password, "POSTGRESQL",
                      load.connection.database);
 }

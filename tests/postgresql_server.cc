@@ -20,7 +20,8 @@ namespace {
 std::string Glob(const std::string& pattern, bool last) {
   glob_t g;
   std::string found;
-  if (glob(pattern.c_str(), 0, nullptr, &g) == 0 && g.gl_pathc > 0) found = g.gl_pathv[last ? g.gl_pathc - 1 : 0];
+  if (glob(pattern.c_str(), 0, nullptr, &g) == 0 && g.gl_pathc > 0)
+    found = g.gl_pathv[last ? g.gl_pathc - 1 : 0];
   globfree(&g);
   return found;
 }
@@ -56,8 +57,9 @@ void PostgresqlServer::Start() {
   // The highest installed version.
   bin_ = Glob("/usr/lib/postgresql/*/bin/initdb", true);
   if (bin_.empty())
-    throw std::runtime_error("PostgreSQL is not installed: no /usr/lib/postgresql/<version>/bin/initdb "
-                             "(apt-get install postgresql)");
+    throw std::runtime_error(
+        "PostgreSQL is not installed: no /usr/lib/postgresql/<version>/bin/initdb "
+        "(apt-get install postgresql)");
   bin_ = bin_.substr(0, bin_.size() - std::string("/initdb").size());
 
   // Under /tmp whatever TMPDIR says: the server's user must reach the
@@ -73,13 +75,14 @@ void PostgresqlServer::Start() {
   }
 
   std::string out;
-  if (Run(AsServerUser(bin_ + "/initdb -D " + dir_ + "/data -A trust -U postgres -E UTF8 --no-locale"), &out) != 0)
+  if (Run(AsServerUser(bin_ + "/initdb -D " + dir_ + "/data -A trust -U postgres -E UTF8 --no-locale"),
+          &out) != 0)
     throw std::runtime_error("initdb failed:\n" + out);
   // Durability settings off: the cluster lives as long as the tests.
   const std::string options = "-c listen_addresses='' -c unix_socket_directories='" + dir_ +
                               "' -p 5432 -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
-  if (Run(AsServerUser(bin_ + "/pg_ctl -D " + dir_ + "/data -w -t 60 -l " + dir_ + "/server.log -o \"" + options +
-                       "\" start"),
+  if (Run(AsServerUser(bin_ + "/pg_ctl -D " + dir_ + "/data -w -t 60 -l " + dir_ + "/server.log -o \"" +
+                       options + "\" start"),
           &out) != 0)
     throw std::runtime_error("pg_ctl start failed:\n" + out + "\n" + ReadAll(dir_ + "/server.log"));
   running_ = true;
@@ -97,7 +100,8 @@ PostgresqlServer::~PostgresqlServer() {
 std::string PostgresqlServer::Connection() const {
   std::string driver = Glob("/usr/lib/*/odbc/psqlodbcw.so", false);
   if (driver.empty()) driver = "{PostgreSQL Unicode}";
-  return "DRIVER=" + driver + ";Servername=" + dir_ + ";Port=5432;Database=qrv;UID=postgres;UseDeclareFetch=1;Fetch=100";
+  return "DRIVER=" + driver + ";Servername=" + dir_ +
+         ";Port=5432;Database=qrv;UID=postgres;UseDeclareFetch=1;Fetch=100";
 }
 
 std::string PostgresqlServer::PsqlFileCommand(const std::string& script) const {
@@ -113,8 +117,8 @@ std::string PostgresqlServer::Psql(const std::string& sql) const {
   // CREATE DATABASE runs on the maintenance database.
   const std::string db = sql.rfind("CREATE DATABASE", 0) == 0 ? "postgres" : "qrv";
   std::string out;
-  const int rc = Run(bin_ + "/psql -X -q -A -t -v ON_ERROR_STOP=1 -h " + dir_ + " -p 5432 -U postgres -d " + db +
-                         " -f " + script,
+  const int rc = Run(bin_ + "/psql -X -q -A -t -v ON_ERROR_STOP=1 -h " + dir_ + " -p 5432 -U postgres -d " +
+                         db + " -f " + script,
                      &out);
   std::filesystem::remove(script);
   if (rc != 0) throw std::runtime_error("psql failed on\n" + sql + "\n" + out);

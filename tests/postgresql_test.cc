@@ -57,7 +57,8 @@ class Child {
 };
 
 std::string ExportCommand(const InstallationPaths& p, const std::string& env = "") {
-  return env + " QRV_REGISTRY='" + p.registry_file + "' '" + BuildDir() + "/bin/qrvbatch' run '" + p.entry_file + "'";
+  return env + " QRV_REGISTRY='" + p.registry_file + "' '" + BuildDir() + "/bin/qrvbatch' run '" +
+         p.entry_file + "'";
 }
 
 std::string Read(const std::string& path) { return E2EInstallation::ReadFile(path); }
@@ -156,7 +157,8 @@ struct NumericCase {
 };
 const NumericCase kNumericCases[] = {
     {"YE.TXT", "\"7002\"\t80656499247251.8\r\n", "\"7002\"\t80656499247251.7\r\n",
-     "SQLite adds the doubles 37198417192400.74 + 43458082054851 to 80656499247251.75; numeric adds exactly to "
+     "SQLite adds the doubles 37198417192400.74 + 43458082054851 to 80656499247251.75; numeric adds exactly "
+     "to "
      "80656499247251.74, fifteen digits 80656499247251.7"},
     {"PZ.TXT", "\t5.3333\t", "\t5.33\t",
      "the foreign amount TB015 is numeric(16,2): the fixture's 5.3333 is stored as 5.33"},
@@ -172,8 +174,8 @@ TEST_F(PostgresqlExportTest, GoldenLedgerGivesTheFilesOfSqlite) {
   E2EInstallation inst;
   inst.ExecCompany(kLedger);
   inst.ExecCompany(kSumLedger);
-  const Variant params = inst.ExportParams("2003", "Y", Variant::ArrayOf({Variant("\x04"), Variant("20030101"),
-                                                                          Variant("20031231")}));
+  const Variant params = inst.ExportParams(
+      "2003", "Y", Variant::ArrayOf({Variant("\x04"), Variant("20030101"), Variant("20031231")}));
   const char* const names[] = {"MS.TXT", "KM.TXT", "YE.TXT", "PZ.TXT"};
   RunOutcome sqlite = inst.Run(params);
   ASSERT_FALSE(sqlite.raised) << sqlite.error;
@@ -195,7 +197,8 @@ TEST_F(PostgresqlExportTest, GoldenLedgerGivesTheFilesOfSqlite) {
   ASSERT_FALSE(server.raised) << server.error;
   EXPECT_EQ(server.message_text, sqlite.message_text);
   EXPECT_EQ(server.result_text, sqlite.result_text);
-  for (const char* name : names) EXPECT_TRUE(Read(inst.OutputDir() + name) == expected[name]) << name << " differs";
+  for (const char* name : names)
+    EXPECT_TRUE(Read(inst.OutputDir() + name) == expected[name]) << name << " differs";
   // The run log too, after its title line with the time of the run.
   const std::string log = Read(inst.LogDir() + "0001A.htm");
   const size_t title = expected_log.find("DateTime: ");
@@ -250,16 +253,19 @@ TEST_F(PostgresqlExportTest, ExportsRunBesideEachOtherAndBesideWriters) {
   // Company A again while another session posts vouchers of 2004 into it,
   // one transaction each.
   const std::string script = (work_ / "insert.sql").string();
-  std::ofstream(script) << "DO $$ BEGIN FOR i IN 1..400 LOOP\n"
-                           "  INSERT INTO demoa.actta (TA001,TA002,TA003,TA007,TA008,TA010,TA011,TA017)\n"
-                           "    VALUES ('JZ','W'||i,'20040105',10,10,'Y','Y',0);\n"
-                           "  INSERT INTO demoa.acttb (TB001,TB002,TB003,TB004,TB005,TB007,TB010)\n"
-                           "    VALUES ('JZ','W'||i,'1',1,'1001',10,'x'),('JZ','W'||i,'2',-1,'1001',10,'y');\n"
-                           "  COMMIT; PERFORM pg_sleep(0.01);\n"
-                           "END LOOP; END $$;\n";
+  std::ofstream(script)
+      << "DO $$ BEGIN FOR i IN 1..400 LOOP\n"
+         "  INSERT INTO demoa.actta (TA001,TA002,TA003,TA007,TA008,TA010,TA011,TA017)\n"
+         "    VALUES ('JZ','W'||i,'20040105',10,10,'Y','Y',0);\n"
+         "  INSERT INTO demoa.acttb (TB001,TB002,TB003,TB004,TB005,TB007,TB010)\n"
+         "    VALUES ('JZ','W'||i,'1',1,'1001',10,'x'),('JZ','W'||i,'2',-1,'1001',10,'y');\n"
+         "  COMMIT; PERFORM pg_sleep(0.01);\n"
+         "END LOOP; END $$;\n";
   RemoveFiles(a.output_dir);
   Child writer(server_->PsqlFileCommand(script));
-  auto posted = [] { return std::stoi(server_->Psql("SELECT count(*) FROM demoa.actta WHERE TA003 LIKE '2004%'")); };
+  auto posted = [] {
+    return std::stoi(server_->Psql("SELECT count(*) FROM demoa.actta WHERE TA003 LIKE '2004%'"));
+  };
   for (int i = 0; i < 500 && posted() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const int before = posted();
   Child run_a(ExportCommand(a));

@@ -240,7 +240,7 @@ class Query {
   int buffer_base_ = 0;
   std::unique_ptr<RowBuffer> buffer_;
   mutable std::string scratch_;  // AsView of numbers
-  TestPause test_pause_;          // a test's pause at a row of this run
+  TestPause test_pause_;         // a test's pause at a row of this run
 };
 
 }  // namespace qrv::db

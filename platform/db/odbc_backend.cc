@@ -291,7 +291,8 @@ class OdbcCursor : public CursorImpl {
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     auto res = std::from_chars(t.data(), t.data() + t.size(), c.number);
     if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size())
-      throw DBEngineError(label_ + ": column '" + c.name + "' value '" + std::string(t) + "' is not a number");
+      throw DBEngineError(label_ + ": column '" + c.name + "' value '" + std::string(t) +
+                          "' is not a number");
   }
 
   SQLHSTMT stmt_;
@@ -346,7 +347,8 @@ class OdbcSession : public SessionImpl {
     auto cursor = std::make_unique<OdbcCursor>(stmt, label + database_note_);
     SQLRETURN rc = SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
                               static_cast<SQLINTEGER>(sql.size()));
-    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(label + database_note_, SQL_HANDLE_STMT, stmt, "preparing the statement");
+    if (!SQL_SUCCEEDED(rc))
+      RaiseOdbc(label + database_note_, SQL_HANDLE_STMT, stmt, "preparing the statement");
     cursor->Init();
     return cursor;
   }
@@ -354,7 +356,8 @@ class OdbcSession : public SessionImpl {
   void StartTransaction() override {
     SQLRETURN rc = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
                                      reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
-    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(ErrorLabel(alias_) + database_note_, SQL_HANDLE_DBC, dbc_, "start transaction");
+    if (!SQL_SUCCEEDED(rc))
+      RaiseOdbc(ErrorLabel(alias_) + database_note_, SQL_HANDLE_DBC, dbc_, "start transaction");
     in_transaction_ = true;
   }
   void Commit() override { End(SQL_COMMIT, "commit"); }
