@@ -4,29 +4,45 @@
 
 #include "batch/batch_module.h"
 #include "platform/codepage.h"
-#include "platform/string_list.h"
 
 namespace qrv::glex07 {
 
 namespace {
 
-// Whether splitting the text into lines and joining them again with CR LF
-// changes it: it holds a CR or LF that is not part of a CR LF pair. The text
-// ends in CR LF.
-bool HasLoneBreak(std::string_view text) {
-  const char* p = text.data();
-  const char* end = p + text.size();
+// The position of the first CR or LF at or after `from` that is not part of
+// a CR LF pair; npos when there is none.
+size_t FindLoneBreak(std::string_view text, size_t from) {
+  const char* base = text.data();
+  const char* end = base + text.size();
+  const char* p = base + from;
   while (p < end) {
     const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     const char* upto = lf ? lf : end;
-    // A CR before this LF other than the one right before it is lone.
     const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(upto - p)));
-    if (cr != nullptr && !(lf != nullptr && cr + 1 == lf)) return true;
+    if (cr != nullptr && !(lf != nullptr && cr + 1 == lf)) return static_cast<size_t>(cr - base);
     if (lf == nullptr) break;
-    if (lf == text.data() || lf[-1] != '\r') return true;
+    if (lf == base || lf[-1] != '\r') return static_cast<size_t>(lf - base);
     p = lf + 1;
   }
-  return false;
+  return std::string_view::npos;
+}
+
+// What splitting a text that ends in a break into lines and joining them
+// with CR LF gives: every lone CR or LF becomes CR LF. Appends it to out
+// and returns true; returns false, appending nothing, when the text has no
+// lone break and so is its own line form.
+bool AppendLineForm(std::string_view text, std::string& out) {
+  size_t at = FindLoneBreak(text, 0);
+  if (at == std::string_view::npos) return false;
+  size_t done = 0;
+  while (at != std::string_view::npos) {
+    out.append(text.data() + done, at - done);
+    out += "\r\n";
+    done = at + 1;
+    at = FindLoneBreak(text, done);
+  }
+  out.append(text.data() + done, text.size() - done);
+  return true;
 }
 
 }  // namespace
@@ -58,11 +74,8 @@ void ExportFile::Encode(std::string_view text) {
 void ExportFile::WriteBlock() {
   if (block_.empty()) return;
   std::string_view lines = block_;
-  if (HasLoneBreak(block_)) {
-    lines_.clear();
-    AppendNormalizedLines(lines_, block_);
-    lines = lines_;
-  }
+  lines_.clear();
+  if (AppendLineForm(block_, lines_)) lines = lines_;
   Encode(lines);
   if (job_.LogEnabled) job_.AppendLogLine(form_ == LogForm::kSplitLines ? lines : std::string_view(block_));
   block_.clear();
