@@ -11,7 +11,8 @@
 # RSS, the bytes it wrote (four files, plus the run log when on) and how the
 # export's time grows from one size to the next.
 #
-# Environment: BUILD_DIR (default build), BENCH_RUNS (5), BENCH_SIZES
+# Environment: BUILD_DIR (default build), BENCH_RUNS (5), BENCH_RUNS_LARGE
+# (runs of the sizes of 5,000,000 lines and more; BENCH_RUNS), BENCH_SIZES
 # ("500000 1000000 10000000"), BENCH_ACCOUNTS (1000), BENCH_LINES (5 lines
 # per voucher), BENCH_SHAPE (year: data shaped like a real year; uniform:
 # the plain data of earlier figures), BENCH_DATA (BUILD_DIR/bench-data;
@@ -21,6 +22,7 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 BUILD=$(cd "${BUILD_DIR:-build}" && pwd)
 RUNS=${BENCH_RUNS:-5}
+RUNS_LARGE=${BENCH_RUNS_LARGE:-$RUNS}
 SIZES=${BENCH_SIZES:-"500000 1000000 10000000"}
 ACCOUNTS=${BENCH_ACCOUNTS:-1000}
 K=${BENCH_LINES:-5}
@@ -99,15 +101,17 @@ bytes_written() {  # dir log(Y|N)
   cat "${files[@]}" | wc -c
 }
 
-printf '%-9s %-4s %10s %10s %7s %10s %12s %9s\n' lines log export_s sqlite3_s ratio rss_MiB bytes growth
+printf '%-9s %-4s %10s %10s %7s %10s %12s %9s %4s\n' lines log export_s sqlite3_s ratio rss_MiB bytes growth runs
 declare -A previous
 for lines in $SIZES; do
   dir=$(installation "$lines")
+  runs=$RUNS
+  [ "$lines" -ge 5000000 ] && runs=$RUNS_LARGE
   for log in Y N; do
     entry="$dir/entry.json"
     [ "$log" = N ] && entry="$dir/entry-nolog.json"
     : >"$dir/times-export" && : >"$dir/times-baseline"
-    for ((r = 1; r <= RUNS; r++)); do
+    for ((r = 1; r <= runs; r++)); do
       run_export "$dir" "$entry" "$dir/t"
       cat "$dir/t" >>"$dir/times-export"
       run_baseline "$dir" "$dir/t"
@@ -123,8 +127,8 @@ for lines in $SIZES; do
       growth=$(awk -v a="$ex" -v b="${previous[$log]}" 'BEGIN {printf (b > 0) ? "%.2f" : "-", a / b}')
     fi
     previous[$log]=$ex
-    printf '%-9s %-4s %10s %10s %7s %10.1f %12s %9s\n' "$lines" "$log" "$ex" "$base" "$ratio" \
-      "$(awk -v k="$rss" 'BEGIN {print k / 1024}')" "$bytes" "$growth"
+    printf '%-9s %-4s %10s %10s %7s %10.1f %12s %9s %4s\n' "$lines" "$log" "$ex" "$base" "$ratio" \
+      "$(awk -v k="$rss" 'BEGIN {print k / 1024}')" "$bytes" "$growth" "$runs"
   done
 done
-echo "(medians of $RUNS runs; rss: the export's peak; growth: export time over that of the size before)"
+echo "(medians of the runs; rss: the export's peak; growth: export time over that of the size before)"

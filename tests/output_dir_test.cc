@@ -199,6 +199,26 @@ TEST_F(OutputDirTest, TwoConcurrentExportsLeaveOneCompleteSet) {
   }
 }
 
+// A character the code page cannot hold deep in a large voucher file (found
+// while earlier blocks are already being written) fails that writer: no
+// voucher file, no INSERT entry of it in the log, no temporary file.
+TEST_F(OutputDirTest, CharacterOutsideTheCodePageLateInALargeFileFailsItCleanly) {
+  inst_.ExecCompany(kManyVouchers);
+  inst_.ExecCompany("UPDATE ACTTB SET TB010='smile 😀' WHERE TB001='T1' AND TB002='B019999' AND TB003='1';");
+  RunOutcome outcome = inst_.Run(inst_.ExportParams("2003", "Y", Range("20030101", "20031231")));
+  ASSERT_FALSE(outcome.raised) << outcome.error;
+  EXPECT_EQ(outcome.commits, 0);
+  EXPECT_FALSE(E2EInstallation::Exists(inst_.OutputDir() + "PZ.TXT"));
+  EXPECT_TRUE(E2EInstallation::Exists(inst_.OutputDir() + "YE.TXT"));
+  const std::string log = E2EInstallation::ReadFile(inst_.LogDir() + "0001A.htm");
+  EXPECT_NE(log.find("U+1F600"), std::string::npos);
+  EXPECT_EQ(log.find(" INTO " + inst_.OutputDir() + "PZ.TXT"), std::string::npos);
+  EXPECT_NE(log.find(" INTO " + inst_.OutputDir() + "YE.TXT"), std::string::npos);
+  EXPECT_LT(log.size(), 100000u);
+  EXPECT_TRUE(TempFiles(inst_.OutputDir()).empty());
+  EXPECT_TRUE(TempFiles(inst_.LogDir()).empty());
+}
+
 // Kills or terminates the host at chosen moments of its writing (seen from
 // outside: a temporary file appears or has grown). The directory then holds
 // the complete previous set or the complete new one; a terminated run has
