@@ -8,6 +8,7 @@
 #include "batch/ui/status_form.h"
 #include "batch/ui/terminal_progress.h"
 #include "platform/datetime.h"
+#include "platform/temp_file.h"
 #include "plugin/svr_controller.h"
 #include "util/lib_strs.h"
 
@@ -78,7 +79,7 @@ void TdmBatch::Run(const Variant& params) {
   LogDir.clear();
   // A buffer left by a run that ended in an exception must not leak into
   // this run's log.
-  LogLines.reset();
+  ResetLog();
 
   // 2. Parameters.
   SetQueueID(params.At(0).AsString());

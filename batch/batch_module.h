@@ -30,6 +30,7 @@ namespace qrv {
 
 class TfrmStatus;
 class ProgressSink;
+class TempFile;
 class TBTSvr;
 class TDLLBaseSvrController;
 class TTranslator;
@@ -127,6 +128,17 @@ class TdmBatch {
   bool SaveLog();
   // The log file of this run: LogDir + QueueID + LogSuffix + ".htm".
   std::string LogFileName() const;
+  // A long log line written in pieces as they are made, so that it is never
+  // held whole in memory: BeginLogLine, AppendLogLine any number of times,
+  // then EndLogLine (the line is complete) or CancelLogLine (the log is as if
+  // the line had never begun). The pieces go to the log's temporary file,
+  // which SaveLog renames into place; lines written with WriteLog keep their
+  // order around it. No WriteLog while a line is open. Nothing happens when
+  // the log is off or not open.
+  void BeginLogLine(std::string_view text);
+  void AppendLogLine(std::string_view text);
+  void EndLogLine(std::string_view text);
+  void CancelLogLine();
 
   // ---- components ----------------------------------------------------------
   db::Session dbBatch;
@@ -181,9 +193,19 @@ class TdmBatch {
   bool RunInTransaction(const std::function<void()>& body, bool count_commit);
 
  private:
+  // Drops what a run before this one left of its log.
+  void ResetLog();
+  // Opens the log's temporary file when needed and moves the lines held in
+  // memory into it. False when the file cannot be had (SaveLog then fails).
+  bool SpillLog();
+
   std::vector<std::unique_ptr<db::Query>> queries_;
   // Loaded on the first fixed text of a "950" installation.
   std::unique_ptr<TTranslator> fixed_text_translator_;
+  // The log's temporary file, opened by the first streamed line.
+  std::unique_ptr<TempFile> log_file_;
+  bool log_file_failed_ = false;
+  int64_t log_line_start_ = -1;  // where the open streamed line begins; -1: none
 };
 
 // Holder of a sibling plug-in: its library and its controller. Destroying it

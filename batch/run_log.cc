@@ -1,4 +1,11 @@
-// The HTML run log: collected in memory during the run, written once at its end.
+// The HTML run log: collected during the run, put in place once at its end.
+//
+// Lines are held in memory. A long line (an export's file content) is
+// streamed instead: the first one opens the log's temporary file beside the
+// log file and moves the lines held so far into it; later lines gather in
+// memory again until the next streamed line or SaveLog. SaveLog renames the
+// temporary file into place, so a run that ends without saving its log
+// leaves none.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/datetime.h"
 #include "platform/os.h"
+#include "platform/temp_file.h"
 #include "util/lib_strs.h"
 
 namespace qrv {
@@ -33,7 +41,20 @@ bool IsSafeNamePart(const std::string& s) {
   return s.find('/') == std::string::npos && s.find('\\') == std::string::npos && s.find('\0') == std::string::npos;
 }
 
+// One log text in the log's code page: characters the code page cannot hold
+// become HTML character references. Every text of the file goes through here.
+void EncodeLogText(const std::string& code_page, std::string_view text, std::string& out) {
+  CodePageEncoder::For(code_page).EncodeHtml(text, out);
+}
+
 }  // namespace
+
+void TdmBatch::ResetLog() {
+  LogLines.reset();
+  log_file_.reset();  // removes the temporary file
+  log_file_failed_ = false;
+  log_line_start_ = -1;
+}
 
 void TdmBatch::OpenLog() {
   if (!LogEnabled) return;
@@ -52,39 +73,117 @@ void TdmBatch::WriteLog(std::string text) {
 
 std::string TdmBatch::LogFileName() const { return LogDir + QueueID + LogSuffix + ".htm"; }
 
+bool TdmBatch::SpillLog() {
+  if (log_file_failed_) return false;
+  try {
+    if (!log_file_) {
+      if (LogDir.empty() || !IsSafeNamePart(QueueID + LogSuffix) || !ForceDirectories(LogDir)) {
+        log_file_failed_ = true;
+        return false;
+      }
+      // Temporary files of this log that a killed run of the same queue left.
+      RemoveLeftoverTempFiles(LogDir, QueueID + LogSuffix + ".htm");
+      log_file_ = std::make_unique<TempFile>(LogFileName());
+    }
+    std::string bytes;
+    for (const std::string& l : LogLines->Lines()) {
+      EncodeLogText(DBCodePage, l, bytes);
+      bytes += "\r\n";
+    }
+    LogLines->Clear();
+    log_file_->Write(bytes);
+  } catch (...) {
+    log_file_.reset();
+    log_file_failed_ = true;
+    return false;
+  }
+  return true;
+}
+
+void TdmBatch::BeginLogLine(std::string_view text) {
+  if (!LogEnabled || !LogLines || log_line_start_ >= 0) return;
+  if (!SpillLog()) return;
+  log_line_start_ = log_file_->Size();
+  AppendLogLine(text);
+}
+
+void TdmBatch::AppendLogLine(std::string_view text) {
+  if (log_line_start_ < 0 || !log_file_) return;
+  try {
+    // A streamed line is a text of the run like any other: escaped as
+    // WriteLog escapes (per character, so pieces escape as the whole would).
+    std::string bytes;
+    EncodeLogText(DBCodePage, EscapeHtmlText(std::string(text)), bytes);
+    log_file_->Write(bytes);
+  } catch (...) {
+    log_file_.reset();
+    log_file_failed_ = true;
+    log_line_start_ = -1;
+  }
+}
+
+void TdmBatch::EndLogLine(std::string_view text) {
+  AppendLogLine(text);
+  AppendLogLine("\r\n");
+  log_line_start_ = -1;
+}
+
+void TdmBatch::CancelLogLine() {
+  if (log_line_start_ < 0 || !log_file_) return;
+  try {
+    log_file_->Truncate(log_line_start_);
+  } catch (...) {
+    log_file_.reset();
+    log_file_failed_ = true;
+  }
+  log_line_start_ = -1;
+}
+
 bool TdmBatch::SaveLog() {
-  if (!LogEnabled || !LogLines) return true;
-  std::unique_ptr<StringList> lines = std::move(LogLines);  // released on every path
-  for (const char* line : kFoot) lines->Add(line);
+  if (!LogEnabled || !LogLines) {
+    ResetLog();
+    return true;
+  }
+  for (const char* line : kFoot) LogLines->Add(line);
   // A directory that cannot be created, an empty LogDir, a name that would
   // leave the directory or a failed write are all reported as failure, and
   // why on standard error (the run's message only says that it failed).
   auto refuse = [this](const std::string& why) {
     std::fprintf(stderr, "%s: the run log %s cannot be written: %s\n", BatchID.c_str(), LogFileName().c_str(),
                  why.c_str());
+    ResetLog();  // the module holds no log buffer afterwards
     return false;
   };
   if (LogDir.empty()) return refuse("no BATCHPath in the [BATCH Setting] of the server profile");
   if (!IsSafeNamePart(QueueID + LogSuffix)) return refuse("the queue id and suffix do not name a file");
   try {
-    if (!ForceDirectories(LogDir)) return refuse("the directory " + LogDir + " cannot be created: " + std::strerror(errno));
-    const CodePageEncoder& encoder = CodePageEncoder::For(DBCodePage);
-    std::string bytes;
-    size_t total = 0;
-    for (const std::string& l : lines->Lines()) total += l.size() + 2;
-    bytes.reserve(total);
-    for (const std::string& l : lines->Lines()) {
-      // Characters the code page cannot hold become HTML character references.
-      encoder.EncodeHtml(l, bytes);
-      bytes += "\r\n";
+    if (log_file_ || log_file_failed_) {
+      // Part of the log is already in its temporary file.
+      if (!SpillLog()) return refuse("its temporary file in " + LogDir + " cannot be written");
+      log_file_->RenameIntoPlace();
+      SyncDirectory(LogDir);
+    } else {
+      if (!ForceDirectories(LogDir)) {
+        return refuse("the directory " + LogDir + " cannot be created: " + std::strerror(errno));
+      }
+      std::string bytes;
+      size_t total = 0;
+      for (const std::string& l : LogLines->Lines()) total += l.size() + 2;
+      bytes.reserve(total);
+      for (const std::string& l : LogLines->Lines()) {
+        EncodeLogText(DBCodePage, l, bytes);
+        bytes += "\r\n";
+      }
+      LogLines.reset();
+      RemoveLeftoverTempFiles(LogDir, QueueID + LogSuffix + ".htm");
+      WriteFileAtomically(LogFileName(), bytes);
     }
-    lines.reset();
-    WriteFileAtomically(LogFileName(), bytes);
   } catch (const std::exception& e) {
     return refuse(e.what());
   } catch (...) {
     return refuse("unknown exception");
   }
+  ResetLog();
   return true;
 }
 

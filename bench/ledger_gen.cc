@@ -1,8 +1,8 @@
 // ledger_gen: creates an installation whose company database holds a
 // generated ledger of the given size, and prints the path of its queue entry.
 //
-//   ledger_gen DIR [--accounts N] [--vouchers V] [--lines K] [--log Y|N] [--lib-dir D]
-//              [--postgresql CONNECTION]
+//   ledger_gen DIR [--accounts N] [--vouchers V] [--lines K] [--shape year|uniform] [--log Y|N]
+//              [--lib-dir D] [--postgresql CONNECTION]
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
   CLI::App app{"ledger_gen: an installation with a generated ledger, for benchmarks"};
   std::string dir;
   qrv::SyntheticLedgerSize size;
+  // A year of a mid-sized company: 1,000,000 voucher lines.
+  size.accounts = 1000;
+  size.vouchers = 200000;
+  size.lines_per_voucher = 5;
   qrv::InstallationOptions options;
   options.lib_dir = DefaultLibDir();
   app.add_option("DIR", dir, "installation directory (an earlier installation there is replaced)")
@@ -47,6 +51,12 @@ int main(int argc, char** argv) {
   app.add_option("--lines", size.lines_per_voucher, "lines per voucher (at least 2)")
       ->capture_default_str()
       ->check(CLI::Range(2, 1000));
+  std::string shape = "year";
+  app.add_option("--shape", shape,
+                 "year: data shaped like a real year (long summaries, some with tabs, quotes and breaks; "
+                 "null quantities and foreign amounts); uniform: short plain summaries, no nulls")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"year", "uniform"}));
   app.add_option("--log", options.log_switch, "log switch of the queue entry")
       ->capture_default_str()
       ->check(CLI::IsMember({"Y", "N"}));
@@ -56,6 +66,7 @@ int main(int argc, char** argv) {
                  "load the ledger into this PostgreSQL database (ODBC connection string) and point the "
                  "installation at it");
   CLI11_PARSE(app, argc, argv);
+  size.shape = shape == "year" ? qrv::LedgerShape::kYear : qrv::LedgerShape::kUniform;
 
   const bool tty = isatty(STDERR_FILENO);
   size.progress = [tty](int64_t done, int64_t total) {

@@ -3,25 +3,30 @@
 #
 # For each size (voucher lines) and with the run log on and off, runs in turn
 #   (a) the export: build/bin/qrvbatch run ENTRY (plug-in build/lib/GLEX07S.so)
-#   (b) the baseline: the sqlite3 shell dumping the account, balance and
-#       voucher statements of the export, tab-separated with CR LF, through
-#       iconv to GBK files
+#   (b) the baseline, what a user would do by hand: the sqlite3 shell dumping
+#       the account, balance and voucher statements of the export with their
+#       columns as stored (the shell prints numbers with 15 significant
+#       digits itself), tab-separated with CR LF, through iconv to GBK files
 # and prints the median wall time of each, their ratio, the export's peak
 # RSS, the bytes it wrote (four files, plus the run log when on) and how the
 # export's time grows from one size to the next.
 #
-# Environment: BUILD_DIR (default build), BENCH_RUNS (5), BENCH_SIZES
-# ("250000 500000 1000000"), BENCH_ACCOUNTS (5000), BENCH_LINES (4 lines per
-# voucher), BENCH_DATA (BUILD_DIR/bench-data; generated ledgers are kept
-# there and reused).
+# Environment: BUILD_DIR (default build), BENCH_RUNS (5), BENCH_RUNS_LARGE
+# (runs of the sizes of 5,000,000 lines and more; BENCH_RUNS), BENCH_SIZES
+# ("500000 1000000 10000000"), BENCH_ACCOUNTS (1000), BENCH_LINES (5 lines
+# per voucher), BENCH_SHAPE (year: data shaped like a real year; uniform:
+# the plain data of earlier figures), BENCH_DATA (BUILD_DIR/bench-data;
+# generated ledgers are kept there and reused).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 BUILD=$(cd "${BUILD_DIR:-build}" && pwd)
 RUNS=${BENCH_RUNS:-5}
-SIZES=${BENCH_SIZES:-"250000 500000 1000000"}
-ACCOUNTS=${BENCH_ACCOUNTS:-5000}
-K=${BENCH_LINES:-4}
+RUNS_LARGE=${BENCH_RUNS_LARGE:-$RUNS}
+SIZES=${BENCH_SIZES:-"500000 1000000 10000000"}
+ACCOUNTS=${BENCH_ACCOUNTS:-1000}
+K=${BENCH_LINES:-5}
+SHAPE=${BENCH_SHAPE:-year}
 DATA=${BENCH_DATA:-$BUILD/bench-data}
 YEAR=2003
 TIME=/usr/bin/time
@@ -34,9 +39,8 @@ for tool in sqlite3 iconv "$TIME"; do
 done
 mkdir -p "$DATA"
 
-VOUCHER_SQL="SELECT MQ003,TB005,TB004,printf('%.15g',TB007),TA001,TA002,printf('%.15g',TA007),TA004,TA003,\
-printf('%.15g',TA008),TA017,TB010,printf('%.15g',TB019),printf('%.15g',TB015),TB006,TB013,printf('%.15g',TB014) \
-FROM ACTTA LEFT JOIN ACTTB ON TA001=TB001 AND TA002=TB002 LEFT JOIN CMSMQ ON TA001=MQ001 \
+VOUCHER_SQL="SELECT MQ003,TB005,TB004,TB007,TA001,TA002,TA007,TA004,TA003,TA008,TA017,TB010,TB019,TB015,TB006,\
+TB013,TB014 FROM ACTTA LEFT JOIN ACTTB ON TA001=TB001 AND TA002=TB002 LEFT JOIN CMSMQ ON TA001=MQ001 \
 WHERE TA010='Y' AND TA011='Y' ORDER BY MQ003,TA003,TB001,TB002,TB003;"
 ACCOUNT_SQL="SELECT MA001,MA002,MA003,MA019,MA022,MA018,MA021,MA023,MA009  FROM ACTMA ACTMA WHERE MA022>=1 \
 ORDER BY MA002,MA001;"
@@ -48,11 +52,11 @@ ACTMB ON MB001=MA001 AND MB002='$YEAR' AND MB003='00'  WHERE (MA008='2' OR MA008
 
 # The installation of one size, generated once and kept (log switch on).
 installation() {  # lines -> prints the installation directory
-  local lines=$1 dir="$DATA/lines-$1-accounts-$ACCOUNTS-k-$K"
+  local lines=$1 dir="$DATA/lines-$1-accounts-$ACCOUNTS-k-$K-$SHAPE"
   if [ ! -f "$dir/.complete" ]; then
     echo "Generating $lines voucher lines ($((lines / K)) vouchers, $ACCOUNTS accounts) in $dir" >&2
     rm -rf "$dir"
-    "$BUILD/bin/ledger_gen" "$dir" --accounts "$ACCOUNTS" --vouchers $((lines / K)) --lines "$K" --log Y \
+    "$BUILD/bin/ledger_gen" "$dir" --accounts "$ACCOUNTS" --vouchers $((lines / K)) --lines "$K" --shape "$SHAPE" --log Y \
       --lib-dir "$BUILD/lib" >/dev/null
     # The same queue entry with the log switch off.
     sed 's/^    "Y",$/    "N",/' "$dir/entry.json" >"$dir/entry-nolog.json"
@@ -97,15 +101,17 @@ bytes_written() {  # dir log(Y|N)
   cat "${files[@]}" | wc -c
 }
 
-printf '%-9s %-4s %10s %10s %7s %10s %12s %9s\n' lines log export_s sqlite3_s ratio rss_MiB bytes growth
+printf '%-9s %-4s %10s %10s %7s %10s %12s %9s %4s\n' lines log export_s sqlite3_s ratio rss_MiB bytes growth runs
 declare -A previous
 for lines in $SIZES; do
   dir=$(installation "$lines")
+  runs=$RUNS
+  [ "$lines" -ge 5000000 ] && runs=$RUNS_LARGE
   for log in Y N; do
     entry="$dir/entry.json"
     [ "$log" = N ] && entry="$dir/entry-nolog.json"
     : >"$dir/times-export" && : >"$dir/times-baseline"
-    for ((r = 1; r <= RUNS; r++)); do
+    for ((r = 1; r <= runs; r++)); do
       run_export "$dir" "$entry" "$dir/t"
       cat "$dir/t" >>"$dir/times-export"
       run_baseline "$dir" "$dir/t"
@@ -121,8 +127,8 @@ for lines in $SIZES; do
       growth=$(awk -v a="$ex" -v b="${previous[$log]}" 'BEGIN {printf (b > 0) ? "%.2f" : "-", a / b}')
     fi
     previous[$log]=$ex
-    printf '%-9s %-4s %10s %10s %7s %10.1f %12s %9s\n' "$lines" "$log" "$ex" "$base" "$ratio" \
-      "$(awk -v k="$rss" 'BEGIN {print k / 1024}')" "$bytes" "$growth"
+    printf '%-9s %-4s %10s %10s %7s %10.1f %12s %9s %4s\n' "$lines" "$log" "$ex" "$base" "$ratio" \
+      "$(awk -v k="$rss" 'BEGIN {print k / 1024}')" "$bytes" "$growth" "$runs"
   done
 done
-echo "(medians of $RUNS runs; rss: the export's peak; growth: export time over that of the size before)"
+echo "(medians of the runs; rss: the export's peak; growth: export time over that of the size before)"

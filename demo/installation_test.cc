@@ -293,5 +293,32 @@ TEST_F(InstallationTest, SyntheticLedgerHasTheAskedSize) {
   EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTTA WHERE TA003 NOT BETWEEN '20030101' AND '20031231'"), 0);
 }
 
+TEST_F(InstallationTest, YearShapedLedgerLooksLikeARealYear) {
+  options_.fill_ledger = [&](SqliteFile& db, const LedgerContext& context) {
+    SyntheticLedgerSize size;
+    size.accounts = 300;
+    size.vouchers = 20000;
+    size.lines_per_voucher = 5;
+    size.shape = LedgerShape::kYear;
+    FillSyntheticLedger(db, context, size);
+  };
+  const std::string c = CreateInstallation(options_).company_db;
+  const int64_t lines = Count(c, "SELECT COUNT(*) FROM ACTTB");
+  ASSERT_EQ(lines, 100000);
+  // Two thirds of the quantities and foreign amounts null; the quantities
+  // given have three decimals more often than not.
+  EXPECT_NEAR(Count(c, "SELECT COUNT(*) FROM ACTTB WHERE TB019 IS NULL") * 3.0 / lines, 2.0, 0.05);
+  EXPECT_NEAR(Count(c, "SELECT COUNT(*) FROM ACTTB WHERE TB015 IS NULL") * 3.0 / lines, 2.0, 0.05);
+  EXPECT_GT(Count(c, "SELECT COUNT(*) FROM ACTTB WHERE TB019 <> ROUND(TB019, 2)") * 2,
+            Count(c, "SELECT COUNT(*) FROM ACTTB WHERE TB019 IS NOT NULL"));
+  // Summaries of 9 characters on average, up to 40, some with a tab, a
+  // quote or a line break.
+  EXPECT_NEAR(Count(c, "SELECT ROUND(AVG(LENGTH(TB010)) * 10) FROM ACTTB") / 10.0, 9.0, 1.0);
+  EXPECT_GE(Count(c, "SELECT MAX(LENGTH(TB010)) FROM ACTTB"), 40);
+  for (const char* odd : {"char(9)", "'\"'", "char(10)"}) {
+    EXPECT_GT(Count(c, std::string("SELECT COUNT(*) FROM ACTTB WHERE INSTR(TB010, ") + odd + ") > 0"), 50) << odd;
+  }
+}
+
 }  // namespace
 }  // namespace qrv

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,14 @@ class SqliteStatement {
   void Bind(int index, int64_t value);
   void Bind(int index, double value);
   void Bind(int index, std::nullptr_t);
+  // A value or NULL.
+  void Bind(int index, const std::optional<double>& value) {
+    if (value) {
+      Bind(index, *value);
+    } else {
+      Bind(index, nullptr);
+    }
+  }
   void Step();
   [[noreturn]] void Fail(const std::string& what) const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,31 @@ constexpr const char* kSummaries[] = {
     "计提折旧",   "分配工资",   "结转制造费用", "结转销售成本", "支付运输费",   "银行手续费",   "提取现金",
     "缴纳增值税", "支付水电费", "预付设备款",   "收回员工借款", "支付广告费",   "结转本月损益",
 };
+
+// Characters of the year-like summaries.
+constexpr const char* kSummaryChars[] = {
+    "销", "售", "产", "品", "收", "到", "货", "款", "支", "付", "采", "购", "原", "材", "料", "生", "领", "用",
+    "报", "差", "旅", "费", "办", "公", "计", "提", "折", "旧", "分", "配", "工", "资", "结", "转", "制", "造",
+    "成", "本", "运", "输", "银", "行", "手", "续", "现", "金", "缴", "纳", "增", "值", "税", "水", "电", "预",
+    "设", "备", "回", "员", "借", "广", "告", "月", "损", "益", "客", "户", "合", "同", "号", "第", "批", "次",
+    "上", "海", "北", "京", "分", "公", "司", "车", "间", "维", "修", "保", "险", "利", "息", "租", "金", "押",
+};
+
+// A year-like line summary: 9 characters on average, up to about 40; about
+// one in twenty holds a tab, a double quote or a line break.
+std::string YearSummary(Prng& rng) {
+  int n = static_cast<int>(rng.Between(1, 16));
+  if (rng.Chance(0.04)) n = static_cast<int>(rng.Between(20, 40));
+  std::string s;
+  for (int i = 0; i < n; ++i) {
+    s += kSummaryChars[rng.Index(std::size(kSummaryChars))];
+    if (i + 1 < n && rng.Chance(0.004)) {
+      static constexpr const char* kOdd[] = {"\t", "\"", "\r\n", "\n", " "};
+      s += kOdd[rng.Index(std::size(kOdd))];
+    }
+  }
+  return s;
+}
 
 struct Account {
   std::string code;
@@ -179,12 +205,22 @@ LedgerCounts FillSyntheticLedger(SqliteFile& db, const LedgerContext& context,
       const Account& a = *details[rng.Index(details.size())];
       std::snprintf(line_no, sizeof line_no, "%04d", i + 1);
       const double amount = static_cast<double>(cents) / 100.0;
-      const double fx =
-          a.usd ? static_cast<double>(static_cast<int64_t>(amount / kUsdRate * 100.0)) / 100.0 : 0.0;
-      const double qty = a.stock ? static_cast<double>(rng.Between(1, 500)) : 0.0;
-      tb.Run(kTypes[type], number, line_no, debit ? 1 : -1, a.code, amount,
-             kSummaries[rng.Index(std::size(kSummaries))], a.usd ? "USD" : "RMB", a.usd ? kUsdRate : 1.0, fx,
-             qty);
+      if (size.shape == LedgerShape::kYear) {
+        // Two thirds of the quantities and foreign amounts null.
+        const bool usd = rng.Chance(1.0 / 3);
+        std::optional<double> fx, qty;
+        if (usd) fx = static_cast<double>(static_cast<int64_t>(amount / kUsdRate * 100.0)) / 100.0;
+        if (rng.Chance(1.0 / 3)) qty = static_cast<double>(rng.Between(1, 9999999)) / 1000.0;
+        tb.Run(kTypes[type], number, line_no, debit ? 1 : -1, a.code, amount, YearSummary(rng),
+               usd ? "USD" : "RMB", usd ? kUsdRate : 1.0, fx, qty);
+      } else {
+        const double fx =
+            a.usd ? static_cast<double>(static_cast<int64_t>(amount / kUsdRate * 100.0)) / 100.0 : 0.0;
+        const double qty = a.stock ? static_cast<double>(rng.Between(1, 500)) : 0.0;
+        tb.Run(kTypes[type], number, line_no, debit ? 1 : -1, a.code, amount,
+               kSummaries[rng.Index(std::size(kSummaries))], a.usd ? "USD" : "RMB", a.usd ? kUsdRate : 1.0, fx,
+               qty);
+      }
       ++counts.lines;
     }
     if (size.progress && (v + 1) % 10000 == 0) size.progress(v + 1, size.vouchers);

@@ -20,10 +20,24 @@ namespace qrv {
 
 class SqliteFile;
 
+// How the generated data looks.
+enum class LedgerShape {
+  // Twenty short summaries without tabs, quotes or breaks; whole-number
+  // quantities on stock accounts, foreign amounts on USD accounts, zero
+  // elsewhere (never null).
+  kUniform,
+  // Like a real year: summaries of up to about 40 Chinese characters, 9 on
+  // average, a few holding tabs, quotes or line breaks; two thirds of the
+  // quantities and of the foreign amounts null, the others with three
+  // decimals (quantities) or in cents (foreign amounts).
+  kYear,
+};
+
 struct SyntheticLedgerSize {
   int64_t accounts = 5000;    // rows of the chart, at least 10
   int64_t vouchers = 62500;   // at least 0
   int lines_per_voucher = 4;  // at least 2
+  LedgerShape shape = LedgerShape::kUniform;
   // Called now and then while vouchers are written, and once at the end.
   std::function<void(int64_t vouchers_done, int64_t vouchers_total)> progress;
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/exception.h"
+#include "platform/temp_file.h"
 
 namespace qrv {
 
@@ -83,35 +84,11 @@ bool ReadRegularFile(const std::string& path, std::string& out) {
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  std::string tmp = path + ".tmp-XXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) {
-    int err = errno;
-    throw InOutError("Cannot create file " + path + ": " + std::strerror(err), err);
-  }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      close(fd);
-      unlink(tmp.c_str());
-      throw InOutError("Cannot write file " + path + ": " + std::strerror(err), err);
-    }
-    done += static_cast<size_t>(n);
-  }
-  fchmod(fd, 0644);
-  if (close(fd) != 0) {
-    int err = errno;
-    unlink(tmp.c_str());
-    throw InOutError("Cannot write file " + path + ": " + std::strerror(err), err);
-  }
-  if (rename(tmp.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    unlink(tmp.c_str());
-    throw InOutError("Cannot replace file " + path + ": " + std::strerror(err), err);
-  }
+  TempFile file(path);
+  file.Write(bytes);
+  file.RenameIntoPlace();
+  const size_t slash = path.find_last_of('/');
+  SyncDirectory(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
 }
 
 }  // namespace qrv

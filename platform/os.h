@@ -25,7 +25,9 @@ std::string ToPlatformPath(std::string_view path);
 // mistake would never end.
 bool ReadRegularFile(const std::string& path, std::string& out);
 // Writes bytes to path through a temporary file in the same directory that is
-// renamed over the target once complete. Raises InOutError naming the path.
+// renamed over the target once complete; the data and the directory entry
+// are flushed to the device before it returns. Raises InOutError naming the
+// path.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace qrv

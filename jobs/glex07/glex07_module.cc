@@ -3,12 +3,16 @@
 // rules that all four files share.
 #include "jobs/glex07/glex07_module.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <exception>
+#include <iterator>
 
 #include "jobs/glex07/glex07_sql.h"
 #include "platform/codepage.h"
 #include "platform/os.h"
 #include "util/conditions.h"
+#include "platform/string_list.h"
 #include "util/lib_strs.h"
 
 namespace qrv {
@@ -46,6 +50,20 @@ const CodePageEncoder* DataEncoder(const std::string& code_page) {
   } catch (const std::exception&) {
     return nullptr;
   }
+}
+
+// How long a run waits for the output directory while another run writes
+// into it: QRV_OUTPUT_LOCK_WAIT seconds, 60 by default.
+std::chrono::milliseconds OutputLockWait() {
+  const char* text = std::getenv("QRV_OUTPUT_LOCK_WAIT");
+  if (text != nullptr && *text != '\0') {
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    if (*end == '\0' && seconds >= 0 && seconds <= 86400) {
+      return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+    }
+  }
+  return std::chrono::seconds(60);
 }
 
 // A name that stays inside the output directory: no separators, not "." or "..".
@@ -87,6 +105,7 @@ bool TdmGlex07::CheckJobParams() {
     AccountingYear = Variant(GetVarParam(JobParams, 6, -1, -1).AsString());
     VoucherFile = GetVarParam(JobParams, 7, -1, -1);
     VoucherDateRange = GetVarParam(JobParams, 8, -1, -1);
+    if (!CheckFileNamesDiffer()) return false;
     ResolvePeriods();
   } catch (...) {
     return false;
@@ -160,6 +179,7 @@ void TdmGlex07::PrepareBatch() {
 
 void TdmGlex07::BeforeAllBatch() {
   TdmBatch::BeforeAllBatch();
+  outputs_.reset();
   // The user identifier names a directory below S_DATA; it must not lead
   // anywhere else.
   if (!IsPlainFileName(UserID)) {
@@ -184,13 +204,17 @@ void TdmGlex07::BuildLabels() {
 
 bool TdmGlex07::DoOneBatch() {
   TdmBatch::DoOneBatch();
-  ExportOk = true;
-  if (!WriteShowingFile(DescriptionFile, &TdmGlex07::WriteDescriptionFile) ||
-      !WriteShowingFile(AccountFile, &TdmGlex07::WriteAccountFile) ||
-      !WriteShowingFile(OpeningBalanceFile, &TdmGlex07::WriteOpeningBalanceFile) ||
-      !WriteShowingFile(VoucherFile, &TdmGlex07::WriteVoucherFile)) {
+  ExportOk = TakeOutputDir();
+  if (ExportOk && (!WriteShowingFile(DescriptionFile, &TdmGlex07::WriteDescriptionFile) ||
+                   !WriteShowingFile(AccountFile, &TdmGlex07::WriteAccountFile) ||
+                   !WriteShowingFile(OpeningBalanceFile, &TdmGlex07::WriteOpeningBalanceFile) ||
+                   !WriteShowingFile(VoucherFile, &TdmGlex07::WriteVoucherFile))) {
     ExportOk = false;
   }
+  // The files written so far go in place, after a failed writer too: the
+  // files of the writers before it stay, as they always have.
+  if (outputs_ && !CommitFiles()) ExportOk = false;
+  outputs_.reset();  // releases the directory
   return ExportOk;
 }
 
@@ -261,57 +285,61 @@ bool TdmGlex07::Fail() {
   return false;
 }
 
-bool TdmGlex07::EncodeFile(const std::string& file_name, std::string_view text, std::string_view tail,
-                           std::string& bytes) {
-  const CodePageEncoder& encoder = CodePageEncoder::For(DBCodePage);
-  bytes.reserve(text.size() + tail.size());
-  std::string bad;
-  if (!encoder.Encode(text, bytes, &bad) || !encoder.Encode(tail, bytes, &bad)) {
-    WriteLog("Code page " + DBCodePage + " cannot hold the character " + bad + " of " + OutputDir + file_name);
-    return false;
-  }
-  return true;
-}
-
-bool TdmGlex07::WriteEncoded(const std::string& file_name, const std::string& bytes) {
-  WriteFileAtomically(TargetPath(file_name), bytes);
-  return true;
-}
-
-bool TdmGlex07::SaveDataFile(const std::string& file_name, std::string& buf, bool has_breaks, LogForm form) {
-  static constexpr size_t kPrefix = 7;  // "INSERT "
-  static constexpr std::string_view kEndMark = "\x1a\r\n";
+std::unique_ptr<glex07::ExportFile> TdmGlex07::StartFile(const std::string& file_name,
+                                                         glex07::ExportFile::LogForm form) {
+  if (!outputs_) throw Exception("The output directory " + OutputDir + " is not taken");
   const std::string path = TargetPath(file_name);
-  std::string bytes;
-  if (!has_breaks) {
-    // The records hold no line breaks of their own: splitting the text into
-    // lines again changes nothing.
-    if (form == LogForm::kWithEndMark) buf += kEndMark;
-    std::string_view text = std::string_view(buf).substr(kPrefix);
-    if (!EncodeFile(file_name, text, form == LogForm::kWithEndMark ? "" : kEndMark, bytes)) return Fail();
-    if (LogEnabled) {
-      buf += " INTO ";
-      buf += path;
-      WriteLog(std::move(buf));
-    }
-  } else {
-    std::string lines;
-    lines.reserve(buf.size() + 64);
-    AppendNormalizedLines(lines, std::string_view(buf).substr(kPrefix));
-    lines += kEndMark;
-    if (!EncodeFile(file_name, lines, "", bytes)) return Fail();
-    if (LogEnabled) {
-      if (form == LogForm::kWithEndMark) {
-        buf.resize(kPrefix);
-        buf += lines;
-      }
-      buf += " INTO ";
-      buf += path;
-      WriteLog(std::move(buf));
+  return std::make_unique<glex07::ExportFile>(*this, CodePageEncoder::For(DBCodePage), path, form);
+}
+
+void TdmGlex07::Keep(std::unique_ptr<glex07::ExportFile> file, std::string_view file_tail,
+                     std::string_view log_tail) {
+  outputs_->Add(file->Finish(file_tail, log_tail));
+}
+
+void TdmGlex07::Drop(const std::string& file_name) {
+  // A name that would lead out of the directory names nothing to remove.
+  if (outputs_ && IsPlainFileName(file_name)) outputs_->Remove(file_name);
+}
+
+bool TdmGlex07::TakeOutputDir() {
+  try {
+    outputs_ = std::make_unique<glex07::OutputSet>(OutputDir, OutputLockWait());
+  } catch (const std::exception& e) {
+    WriteLog(e.what());
+    AddMessage(e.what());
+    return Fail();
+  }
+  return true;
+}
+
+bool TdmGlex07::CommitFiles() {
+  try {
+    outputs_->Commit();
+  } catch (const std::exception& e) {
+    WriteLog(e.what());
+    return Fail();
+  }
+  return true;
+}
+
+bool TdmGlex07::CheckFileNamesDiffer() {
+  struct Named {
+    const char* what;
+    std::string name;
+  };
+  const Named files[] = {{"description file", DescriptionFile.AsString()},
+                         {"account file", AccountFile.AsString()},
+                         {"opening-balance file", OpeningBalanceFile.AsString()},
+                         {"voucher file", VoucherFile.AsString()}};
+  for (size_t i = 0; i < std::size(files); ++i) {
+    for (size_t j = i + 1; j < std::size(files); ++j) {
+      if (!SameText(files[i].name, files[j].name)) continue;
+      AddMessage(std::string("The ") + files[i].what + " \"" + files[i].name + "\" and the " + files[j].what +
+                 " \"" + files[j].name + "\" name the same file; each file needs a name of its own");
+      return false;
     }
   }
-  std::string().swap(buf);
-  WriteEncoded(file_name, bytes);
   return true;
 }
 

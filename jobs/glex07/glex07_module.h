@@ -10,10 +10,13 @@
 #ifndef QRV_JOBS_GLEX07_GLEX07_MODULE_H_
 #define QRV_JOBS_GLEX07_GLEX07_MODULE_H_
 
+#include <memory>
 #include <string>
 
 #include "batch/batch_module.h"
 #include "jobs/glex07/account_labels.h"
+#include "jobs/glex07/export_file.h"
+#include "jobs/glex07/output_set.h"
 
 namespace qrv {
 
@@ -69,22 +72,29 @@ class TdmGlex07 : public TdmBatch {
   void ShowVoucherRows(int64_t rows, int64_t total);
   std::string VoucherCountSQL;
 
-  // How a data file's text is logged relative to its end mark.
-  enum class LogForm { kWithEndMark, kWithoutEndMark };
-  // Saves a data file. `buf` holds "INSERT " followed by the records, each
-  // followed by CR LF; `has_breaks` tells whether any record holds a CR or LF
-  // of its own. Logs the entry, writes the file; false on failure (reported).
-  bool SaveDataFile(const std::string& file_name, std::string& buf, bool has_breaks, LogForm form);
-  // Writes the encoded bytes of a file whose log entry is already written.
-  // Shared tail of every writer.
-  bool EncodeFile(const std::string& file_name, std::string_view text, std::string_view tail,
-                  std::string& bytes);
-  bool WriteEncoded(const std::string& file_name, const std::string& bytes);
+
+  // Starts a file of the export; its records are streamed to a temporary
+  // file and the log entry (see export_file.h).
+  std::unique_ptr<glex07::ExportFile> StartFile(const std::string& file_name, glex07::ExportFile::LogForm form);
+  // Hands a finished file to the set, which puts it in place at the end.
+  void Keep(std::unique_ptr<glex07::ExportFile> file, std::string_view file_tail, std::string_view log_tail);
+  // A data file without records this time: an earlier file of its name goes.
+  void Drop(const std::string& file_name);
+  // Takes the output directory for this run; false (reported) when it is
+  // held by another run beyond the wait.
+  bool TakeOutputDir();
+  // Puts the finished files in place; false (reported) when that fails.
+  bool CommitFiles();
   // The failure path of every writer: log line, message B/100050, no commit.
   bool Fail();
   // The file's full name; logs the reason and raises when the name would
   // leave OutputDir.
   std::string TargetPath(const std::string& file_name);
+  // Refuses two of the four file names that are the same file on a system
+  // that ignores letter case (the later file would destroy the earlier).
+  bool CheckFileNamesDiffer();
+
+  std::unique_ptr<glex07::OutputSet> outputs_;  // this run's files, while they are written
 };
 
 }  // namespace qrv

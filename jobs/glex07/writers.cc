@@ -12,6 +12,8 @@ namespace qrv {
 namespace {
 
 constexpr char kTab = '\t';
+// The end mark of a data file: a line of its own.
+constexpr std::string_view kEndMark = "\x1a\r\n";
 
 void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
@@ -64,15 +66,6 @@ std::string ReplaceLinePrefix(const std::string& lines, const std::string& from,
     start = end;
   }
   return out;
-}
-
-// Whether a record holds a CR or LF of its own (one pass; find_first_of
-// would search the two-character set once per byte).
-bool HasBreak(std::string_view s) {
-  for (char c : s) {
-    if (c == '\r' || c == '\n') return true;
-  }
-  return false;
 }
 
 // The voucher line summary: quotes, tabs and CR LF pairs removed, trimmed
@@ -166,14 +159,9 @@ bool TdmGlex07::WriteDescriptionFile() {
 
     // The text goes into the line list (split at every break) before the log
     // entry and the file.
-    const std::string file_name = DescriptionFile.AsString();
-    const std::string path = TargetPath(file_name);
-    std::string lines;
-    AppendNormalizedLines(lines, t);
-    std::string bytes;
-    if (!EncodeFile(file_name, lines, "", bytes)) return Fail();
-    WriteLog("INSERT " + lines + " INTO " + path);
-    WriteEncoded(file_name, bytes);
+    auto file = StartFile(DescriptionFile.AsString(), glex07::ExportFile::LogForm::kSplitLines);
+    AppendNormalizedLines(file->Block(), t);
+    Keep(std::move(file), "", "");
     return true;
   } catch (...) {
     return Fail();
@@ -183,7 +171,10 @@ bool TdmGlex07::WriteDescriptionFile() {
 bool TdmGlex07::WriteAccountFile() {
   try {
     OpenWithParams(*qryACTMA1, Variant());
-    if (qryACTMA1->Eof()) return true;
+    if (qryACTMA1->Eof()) {
+      Drop(AccountFile.AsString());
+      return true;
+    }
     db::Query& q = *qryACTMA1;
     const int f_code = q.FieldIndex("MA001"), f_name = q.FieldIndex("MA003"), f_dir = q.FieldIndex("MA019"),
               f_level = q.FieldIndex("MA022"), f_currency = q.FieldIndex("MA018"), f_unit = q.FieldIndex("MA021"),
@@ -193,8 +184,9 @@ bool TdmGlex07::WriteAccountFile() {
         {FixedText("资产"), FixedText("负债"), FixedText("所有者权益"), FixedText("成本"), FixedText("期间损益")}};
     const std::string cash_account = FixedText("现金科目"), general_account = FixedText("一般科目");
     std::string category;
-    std::string buf = "INSERT ";
-    bool has_breaks = false;
+    // The account entry is logged as the file's lines, with the end mark.
+    auto file = StartFile(AccountFile.AsString(), glex07::ExportFile::LogForm::kSplitLines);
+    std::string& buf = file->Block();
     while (!q.Eof()) {
       const std::string code = q.FieldAt(f_code).AsString();
       UpdateCategory(code, categories, category);
@@ -207,7 +199,6 @@ bool TdmGlex07::WriteAccountFile() {
       } else {
         names[static_cast<size_t>(k)] = names[static_cast<size_t>(k - 1)] + "-" + q.FieldAt(f_name).AsString();
       }
-      size_t start = buf.size();
       AppendQuoted(buf, Labels.Label(code));
       buf += kTab;
       AppendQuoted(buf, names[static_cast<size_t>(k)]);
@@ -221,11 +212,12 @@ bool TdmGlex07::WriteAccountFile() {
       AppendQuoted(buf, category);
       buf += kTab;
       AppendQuoted(buf, q.FieldAt(f_cash).AsString() == "Y" ? cash_account : general_account);
-      if (!has_breaks) has_breaks = HasBreak(std::string_view(buf).substr(start));
       buf += "\r\n";
+      file->Flush();
       q.Next();
     }
-    return SaveDataFile(AccountFile.AsString(), buf, has_breaks, LogForm::kWithEndMark);
+    Keep(std::move(file), kEndMark, kEndMark);
+    return true;
   } catch (...) {
     return Fail();
   }
@@ -239,11 +231,15 @@ bool TdmGlex07::WriteOpeningBalanceFile() {
     params.At(2) = AccountingYear;
     params.At(3) = Variant("00");
     OpenWithParams(*qryACTMA2, params);
-    if (qryACTMA2->Eof()) return true;
+    if (qryACTMA2->Eof()) {
+      Drop(OpeningBalanceFile.AsString());
+      return true;
+    }
     db::Query& q = *qryACTMA2;
     const int f_code = q.FieldIndex("MA001"), f_debit = q.FieldIndex("MB004"), f_credit = q.FieldIndex("MB005");
-    std::string buf = "INSERT ";
-    bool has_breaks = false;
+    // The balance entry is logged as assembled, without the end mark.
+    auto file = StartFile(OpeningBalanceFile.AsString(), glex07::ExportFile::LogForm::kAsAssembled);
+    std::string& buf = file->Block();
     // The direction query is prepared once and re-bound for every row.
     qryMA019->Prepare();
     int f_direction = -1;
@@ -255,16 +251,16 @@ bool TdmGlex07::WriteOpeningBalanceFile() {
       if (f_direction < 0) f_direction = qryMA019->FieldIndex("MA019");
       int64_t direction = qryMA019->Eof() ? 0 : qryMA019->FieldAt(f_direction).AsInteger();
       double balance = (q.FieldAt(f_debit).AsFloat() - q.FieldAt(f_credit).AsFloat()) * static_cast<double>(direction);
-      size_t start = buf.size();
       AppendQuoted(buf, Labels.Label(code));
       buf += kTab;
       AppendFloat(buf, balance);
-      if (!has_breaks) has_breaks = HasBreak(std::string_view(buf).substr(start));
       buf += "\r\n";
+      file->Flush();
       q.Next();
     }
     qryMA019->Close();
-    return SaveDataFile(OpeningBalanceFile.AsString(), buf, has_breaks, LogForm::kWithoutEndMark);
+    Keep(std::move(file), kEndMark, "");
+    return true;
   } catch (...) {
     return Fail();
   }
@@ -273,7 +269,10 @@ bool TdmGlex07::WriteOpeningBalanceFile() {
 bool TdmGlex07::WriteVoucherFile() {
   try {
     OpenWithParams(*qryACTTA, Variant());
-    if (qryACTTA->Eof()) return true;
+    if (qryACTTA->Eof()) {
+      Drop(VoucherFile.AsString());
+      return true;
+    }
     db::Query& q = *qryACTTA;
     const db::Field f_class = q.FieldByName("MQ003"), f_account = q.FieldByName("TB005"),
                     f_dir = q.FieldByName("TB004"), f_amount = q.FieldByName("TB007"),
@@ -285,8 +284,9 @@ bool TdmGlex07::WriteVoucherFile() {
                     f_currency = q.FieldByName("TB013"), f_rate = q.FieldByName("TB014");
 
     const std::string voucher_word = FixedText("记");
-    std::string buf = "INSERT ";
-    bool has_breaks = false;
+    // The voucher entry is logged as assembled, without the end mark.
+    auto file = StartFile(VoucherFile.AsString(), glex07::ExportFile::LogForm::kAsAssembled);
+    std::string& buf = file->Block();
     // A summary record waits for its voucher's totals. While one is pending,
     // records go to `pending_lines`; completing it appends the summary and
     // those records to buf, so the order is kept.
@@ -313,11 +313,10 @@ bool TdmGlex07::WriteVoucherFile() {
         line += kTab;
       }
       line += pending_tail;
-      std::string_view trimmed = TrimView(line);
-      if (!has_breaks) has_breaks = HasBreak(trimmed);
-      buf += trimmed;
+      buf += TrimView(line);
       buf += "\r\n";
       buf += pending_lines;
+      file->Flush();
       pending_head.clear();
       pending_lines.clear();
       pending = false;
@@ -391,7 +390,6 @@ bool TdmGlex07::WriteVoucherFile() {
       }
 
       std::string& out = pending ? pending_lines : buf;
-      size_t start = out.size();
       AppendQuoted(out, Labels.Label(f_account.AsView()));
       out += kTab;
       out += common;
@@ -429,17 +427,19 @@ bool TdmGlex07::WriteVoucherFile() {
       f_currency.AppendTo(out);
       out += "\"\t";
       f_rate.AppendTo(out);
-      if (!has_breaks) has_breaks = HasBreak(std::string_view(out).substr(start));
       out += "\r\n";
       if (is92 || is93) {
         qty_total += qty;
         fc_total += fc;
+      } else {
+        file->Flush();
       }
       q.Next();
     }
     complete();
     ShowVoucherRows(rows_read, rows_total);
-    return SaveDataFile(VoucherFile.AsString(), buf, has_breaks, LogForm::kWithoutEndMark);
+    Keep(std::move(file), kEndMark, "");
+    return true;
   } catch (...) {
     return Fail();
   }

@@ -1,0 +1,142 @@
+#include "platform/temp_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/exception.h"
+#include "platform/interrupt_cleanup.h"
+
+namespace qrv {
+
+namespace {
+
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr size_t kRandomChars = 6;
+constexpr size_t kBufferSize = 1 << 20;
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+TempFile::TempFile(std::string target) : target_(std::move(target)) {
+  struct stat st;
+  if (stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Raise("Cannot replace file ", EISDIR);
+  path_ = target_ + std::string(kTempMark) + std::string(kRandomChars, 'X');
+  fd_ = mkostemp(path_.data(), O_CLOEXEC);
+  if (fd_ < 0) Raise("Cannot create file ", errno);
+  slot_ = ListForInterrupt(path_);
+  fchmod(fd_, 0644);
+  buffer_.reserve(kBufferSize);
+}
+
+TempFile::~TempFile() {
+  if (fd_ >= 0) close(fd_);
+  if (!renamed_ && !path_.empty()) unlink(path_.c_str());
+  UnlistForInterrupt(slot_);
+}
+
+void TempFile::Raise(const char* what, int err) const {
+  throw InOutError(what + target_ + ": " + std::strerror(err), err);
+}
+
+void TempFile::Write(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > kBufferSize) {
+    Flush();
+    if (bytes.size() >= kBufferSize) {
+      if (!WriteAll(fd_, bytes.data(), bytes.size())) Raise("Cannot write file ", errno);
+      flushed_ += static_cast<int64_t>(bytes.size());
+      return;
+    }
+  }
+  buffer_ += bytes;
+}
+
+void TempFile::Flush() {
+  if (fd_ < 0) Raise("Cannot write file ", EBADF);
+  if (!WriteAll(fd_, buffer_.data(), buffer_.size())) Raise("Cannot write file ", errno);
+  flushed_ += static_cast<int64_t>(buffer_.size());
+  buffer_.clear();
+}
+
+void TempFile::Truncate(int64_t size) {
+  if (size >= Size()) return;
+  if (size >= flushed_) {
+    buffer_.resize(static_cast<size_t>(size - flushed_));
+    return;
+  }
+  buffer_.clear();
+  if (ftruncate(fd_, size) != 0 || lseek(fd_, size, SEEK_SET) < 0) Raise("Cannot write file ", errno);
+  flushed_ = size;
+}
+
+void TempFile::Finish() {
+  Flush();
+  if (fsync(fd_) != 0) Raise("Cannot write file ", errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0) Raise("Cannot write file ", errno);
+}
+
+void TempFile::RenameIntoPlace() {
+  if (fd_ >= 0) Finish();
+  if (rename(path_.c_str(), target_.c_str()) != 0) Raise("Cannot replace file ", errno);
+  renamed_ = true;
+  UnlistForInterrupt(slot_);
+  slot_ = -1;
+}
+
+bool IsLeftoverTempName(std::string_view name) {
+  if (name.size() < kTempMark.size() + kRandomChars + 1) return false;
+  const size_t mark = name.size() - kRandomChars - kTempMark.size();
+  if (name.substr(mark, kTempMark.size()) != kTempMark) return false;
+  for (char c : name.substr(name.size() - kRandomChars)) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void RemoveLeftoverTempFiles(const std::string& dir, std::string_view target_name) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  const int dfd = dirfd(d);
+  while (dirent* e = readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (!IsLeftoverTempName(name)) continue;
+    if (!target_name.empty() && name.substr(0, name.size() - kTempMark.size() - kRandomChars) != target_name) continue;
+    struct stat st;
+    if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+      unlinkat(dfd, e->d_name, 0);
+    }
+  }
+  closedir(d);
+}
+
+void SyncDirectory(const std::string& dir) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || fsync(fd) != 0) {
+    int err = errno;
+    if (fd >= 0) close(fd);
+    throw InOutError("Cannot flush directory " + dir + ": " + std::strerror(err), err);
+  }
+  close(fd);
+}
+
+}  // namespace qrv
