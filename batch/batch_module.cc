@@ -31,6 +31,7 @@ TdmBatch::~TdmBatch() {
   TallyServer.Clear();
   CheckerServer.Clear();
   TxnServer.Clear();
+  VarServer.Clear();
   frmStatus.reset();
   queries_.clear();
 }

@@ -74,7 +74,8 @@ class TdmBatch {
   void ReadMessage(const std::string& type, const std::string& code, std::string& text);
   void LookupMessage(const std::string& type, const std::string& code, std::string& text,
                      std::string default_text);
-  // The value of a system-information item; empty without a tally service.
+  // The value of a system-information item; empty without the service that
+  // supplies it (the tally service; in the second build the variable manager).
   std::string GetSysValue(const std::string& name) const;
 
   // ---- batch phase ---------------------------------------------------------
@@ -146,6 +147,7 @@ class TdmBatch {
   unsigned ServiceFlags = 0;
   std::string CaseKey, CaseProgID;
   OleObject TallyServer, CheckerServer, TxnServer;
+  OleObject VarServer;  // the second build's variable manager
   std::unique_ptr<StringList> SysInfo;
   std::unique_ptr<TfrmStatus> frmStatus;
   std::string DBCodePage = "936";  // data code page of the run log

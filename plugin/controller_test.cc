@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "plugin/class_vars.h"
 #include "plugin/dll_bt_svr_ctrller.h"
@@ -132,27 +133,55 @@ TEST_F(ControllerTest, FreeModuleOnce) {
   EXPECT_EQ(counts.destroyed, 2);
 }
 
-TEST(PluginExportsTest, OnlyGetSvrController) {
-  const char* dir = std::getenv("QRV_BUILD_DIR");
-  ASSERT_NE(dir, nullptr);
-  const std::string cmd = std::string("nm -D --defined-only '") + dir + "/lib/GLEX07S.so' 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
+// Standard output and error of a shell command; fails the test when it fails.
+std::string CommandOutput(const std::string& cmd) {
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (p == nullptr) {
+    ADD_FAILURE() << "cannot run " << cmd;
+    return "";
+  }
   std::string out;
   char buf[4096];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ASSERT_EQ(pclose(p), 0) << out;
-  std::istringstream lines(out);
-  std::string line;
-  std::set<std::string> defined;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string address, type, name;
-    fields >> address >> type >> name;
-    if (!name.empty()) defined.insert(type + " " + name);
+  EXPECT_EQ(pclose(p), 0) << cmd << "\n" << out;
+  return out;
+}
+
+// Both builds of the plug-in.
+std::vector<std::string> PluginFiles() {
+  const char* dir = std::getenv("QRV_BUILD_DIR");
+  if (dir == nullptr) {
+    ADD_FAILURE() << "QRV_BUILD_DIR is not set";
+    return {};
   }
-  EXPECT_EQ(defined, std::set<std::string>{"T GetSvrController"}) << out;
+  return {std::string(dir) + "/lib/GLEX07S.so", std::string(dir) + "/lib/second-build/GLEX07S.so"};
+}
+
+TEST(PluginExportsTest, OnlyGetSvrController) {
+  for (const std::string& file : PluginFiles()) {
+    const std::string out = CommandOutput("nm -D --defined-only '" + file + "'");
+    std::istringstream lines(out);
+    std::string line;
+    std::set<std::string> defined;
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      std::string address, type, name;
+      fields >> address >> type >> name;
+      if (!name.empty()) defined.insert(type + " " + name);
+    }
+    EXPECT_EQ(defined, std::set<std::string>{"T GetSvrController"}) << file << "\n" << out;
+  }
+}
+
+// The plug-ins run on servers without a display: they need no Qt library (a
+// progress window comes from the UI library, loaded only when one is wanted).
+TEST(PluginExportsTest, NeedsNoQtLibrary) {
+  for (const std::string& file : PluginFiles()) {
+    const std::string out = CommandOutput("readelf -d '" + file + "'");
+    ASSERT_NE(out.find("(NEEDED)"), std::string::npos) << out;
+    EXPECT_EQ(out.find("libQt"), std::string::npos) << file << " needs Qt:\n" << out;
+  }
 }
 
 }  // namespace

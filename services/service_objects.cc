@@ -38,9 +38,11 @@ class ServiceObject : public AutomationObject {
   std::string prog_id_;
 };
 
-class TallyService : public ServiceObject {
+// A service that answers GetSysInfo: the tally service and the variable
+// manager.
+class SysInfoService : public ServiceObject {
  public:
-  TallyService() : ServiceObject(kTallyProgId) {}
+  explicit SysInfoService(std::string prog_id) : ServiceObject(std::move(prog_id)) {}
 
  protected:
   bool Dispatch(const std::string& name, const std::vector<Variant>& args, Variant& result) override {
@@ -66,7 +68,8 @@ std::string CellText(const Variant& settings, int row, int col) {
 }  // namespace
 
 std::unique_ptr<AutomationObject> CreateServiceObject(const std::string& prog_id) {
-  if (SameText(prog_id, kTallyProgId)) return std::make_unique<TallyService>();
+  if (SameText(prog_id, kTallyProgId)) return std::make_unique<SysInfoService>(kTallyProgId);
+  if (SameText(prog_id, kVarKeepProgId)) return std::make_unique<SysInfoService>(kVarKeepProgId);
   if (SameText(prog_id, kCheckerProgId)) return std::make_unique<ServiceObject>(kCheckerProgId);
   if (SameText(prog_id, kTxnManagerProgId)) return std::make_unique<ServiceObject>(kTxnManagerProgId);
   return nullptr;

@@ -1,6 +1,8 @@
 // The application server's service objects that batch jobs create by class
 // identifier: the tally service (which answers GetSysInfo, the company's system
-// information), the checking service and the transaction manager. The services
+// information), the checking service, the transaction manager, and the
+// variable manager that the second build of the plug-in asks for the system
+// information instead (the same GetSysInfo). The services
 // library hands them out through its one export, QrvCreateObject.
 //
 // Objects are owned by the caller of CreateServiceObject and used on the
@@ -19,6 +21,7 @@ namespace qrv::services {
 inline constexpr const char* kTallyProgId = "TallyS.Class1";
 inline constexpr const char* kCheckerProgId = "CheckerS.Class1";
 inline constexpr const char* kTxnManagerProgId = "TxnHub.TxnManager";
+inline constexpr const char* kVarKeepProgId = "VarKeepS.Class1";
 
 // A new object for the class identifier (compared without regard to ASCII
 // case), or nullptr when this library does not serve it.
