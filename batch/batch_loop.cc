@@ -13,7 +13,7 @@ void TdmBatch::BatchLoop() {
     std::string text;
     LookupMessage("B", "100016", text, "未指定SQL命令");
     AddMessage(text);
-    LookupMessage("B", "100016", text, "未指定SQL命令");
+    LookupMessage("B", "100016", text, LogText("未指定SQL命令"));
     WriteLog(text);
     // Like every batch phase, this one ends with the session closed: the
     // message query would otherwise keep its read of the system database
@@ -31,7 +31,7 @@ void TdmBatch::BatchLoop() {
       std::string text;
       LookupMessage("B", "100017", text, "无符合的信息!!");
       AddMessage(text);
-      LookupMessage("B", "100017", text, "无符合的信息!!");
+      LookupMessage("B", "100017", text, LogText("无符合的信息!!"));
       WriteLog(text);
     } else {
       frmStatus->Start("B", QueueID, 0, qryMain->RecordCount());

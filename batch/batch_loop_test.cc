@@ -6,6 +6,7 @@
 
 #include "batch/batch_module.h"
 #include "batch/test_job.h"
+#include "platform/codepage.h"
 
 namespace qrv::testing {
 namespace {
@@ -87,6 +88,22 @@ TEST_F(BatchLoopTest, NoStatement) {
   // message query open, which kept other writers out of the system database.
   EXPECT_FALSE(job_.dbBatch.Connected());
   EXPECT_NO_THROW(inst_.ExecSystem("UPDATE CMSSY SET SY003='02' WHERE SY002='SYS015';"));
+}
+
+// A Big5 installation: the framework's own notice (used when the message
+// table lacks it) goes into the run log in Traditional characters.
+TEST(BatchLoopBig5Test, NoticeOfTheRunLogInTraditionalCharacters) {
+  E2EOptions options;
+  options.db_code_page = "950";
+  E2EInstallation inst(options);
+  RecordingJob job;
+  inst.ExecSystem("DELETE FROM MSGCHT WHERE ID='100017';");
+  job.main_sql = "SELECT MF001 FROM $$ADMMF WHERE 1=0";
+  job.Run(Params());
+  const std::string log = E2EInstallation::ReadFile(inst.LogDir() + "0001A.htm");
+  std::string big5, bad;
+  ASSERT_TRUE(CodePageEncoder::For("950").Encode("\r\n無符合的信息!!\r\n", big5, &bad)) << bad;
+  EXPECT_NE(log.find(big5), std::string::npos);
 }
 
 TEST_F(BatchLoopTest, ExceptionInAHookIsLoggedAndTheLoopGoesOn) {

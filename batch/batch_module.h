@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/dialect.h"
@@ -31,6 +32,7 @@ class TfrmStatus;
 class ProgressSink;
 class TBTSvr;
 class TDLLBaseSvrController;
+class TTranslator;
 
 // Bits of TdmBatch::ServiceFlags.
 enum ServiceBits : unsigned {
@@ -57,6 +59,16 @@ class TdmBatch {
   void AddMessage(const std::string& text);
   // One line of the run log; dropped when the log is off or not open.
   void WriteLog(std::string text);
+
+  // A fixed text of the files and the run log (written in Simplified
+  // characters) in the script of the data code page: Traditional for "950",
+  // through the language library; unchanged otherwise. When the library
+  // cannot be loaded or cannot convert, logs the reason and raises it.
+  std::string FixedText(std::string_view simplified);
+  // As FixedText, for a text of the run log only: on failure the text comes
+  // back unchanged (the run log writes what its code page cannot hold as
+  // character references, so it never fails).
+  std::string LogText(std::string_view simplified);
 
   void SetBatchID(const std::string& text);
   void SetQueueID(const std::string& text);
@@ -165,6 +177,8 @@ class TdmBatch {
 
  private:
   std::vector<std::unique_ptr<db::Query>> queries_;
+  // Loaded on the first fixed text of a "950" installation.
+  std::unique_ptr<TTranslator> fixed_text_translator_;
 };
 
 // Holder of a sibling plug-in: its library and its controller. Destroying it

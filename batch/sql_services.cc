@@ -222,7 +222,7 @@ bool TdmBatch::OpenWithParams(db::Query& query, const Variant& values) {
     // No operator sits at a server: the notice becomes a message of the run
     // and a line of its log.
     AddMessage(kParamsShort);
-    WriteLog(kParamsShort);
+    WriteLog(LogText(kParamsShort));
     return false;
   }
   query.Close();

@@ -2,6 +2,7 @@
 // encoder.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -183,6 +184,30 @@ TEST(FloatToStrTest, FastPathAgreesWithFifteenDigitRounding) {
     std::string text = FloatToStr(v);
     ASSERT_EQ(std::stod(text), slow(v)) << text;
   }
+}
+
+// Numbers are read and written with "." whatever the C library's locale: a
+// Qt application sets it from the environment, and German uses a comma.
+TEST(NumbersTest, IndependentOfADecimalCommaLocale) {
+  const std::string saved = setlocale(LC_ALL, nullptr);
+  if (setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (locales-all)";
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 2.5);
+  EXPECT_STREQ(probe, "2,5");  // the locale is in effect for the C library
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {{"2.5", 2.5}, {" -1500.25 ", -1500.25}, {"+7.5", 7.5}, {"1e3", 1000}, {".5", 0.5}};
+  for (const Case& c : cases) EXPECT_EQ(Variant(c.text).AsDouble(), c.value) << c.text;
+  for (const char* bad : {"2,5", "", "+", "+-1", "1.5x", "inf", "nan"}) {
+    EXPECT_THROW(Variant(bad).AsDouble(), VariantConvertError) << bad;
+  }
+  EXPECT_EQ(FloatToStr(1000.5), "1000.5");
+  EXPECT_EQ(Variant(0.125).AsString(), "0.125");
+  std::string out;
+  AppendFloat(out, -1500.25);
+  EXPECT_EQ(out, "-1500.25");
+  setlocale(LC_ALL, saved.c_str());
 }
 
 }  // namespace

@@ -272,11 +272,15 @@ double Variant::AsDouble() const {
       while (b < e && static_cast<unsigned char>(t[b]) <= ' ') ++b;
       while (e > b && static_cast<unsigned char>(t[e - 1]) <= ' ') --e;
       t = t.substr(b, e - b);
-      if (!t.empty()) {
-        char* endp = nullptr;
-        errno = 0;
-        double v = std::strtod(t.c_str(), &endp);
-        if (endp == t.c_str() + t.size() && std::isfinite(v)) return v;
+      // Read with "." as the decimal point whatever the C library's locale
+      // (a Qt application sets it from the environment); a leading "+" is
+      // allowed, as the platform's number reading allows it.
+      std::string_view digits = t;
+      if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-' && digits[1] != '+') digits.remove_prefix(1);
+      if (!digits.empty()) {
+        double v = 0;
+        auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+        if (r.ec == std::errc() && r.ptr == digits.data() + digits.size() && std::isfinite(v)) return v;
       }
       CannotConvert(type_, "Double");
     }

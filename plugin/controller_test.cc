@@ -174,13 +174,16 @@ TEST(PluginExportsTest, OnlyGetSvrController) {
   }
 }
 
-// The plug-ins run on servers without a display: they need no Qt library (a
-// progress window comes from the UI library, loaded only when one is wanted).
-TEST(PluginExportsTest, NeedsNoQtLibrary) {
+// The plug-ins run on servers without a display: they link neither Qt nor the
+// language library's converter nor the UI library (they load those at run
+// time when needed), directly or through another library.
+TEST(PluginExportsTest, LinksNeitherQtNorOpenCC) {
   for (const std::string& file : PluginFiles()) {
-    const std::string out = CommandOutput("readelf -d '" + file + "'");
-    ASSERT_NE(out.find("(NEEDED)"), std::string::npos) << out;
-    EXPECT_EQ(out.find("libQt"), std::string::npos) << file << " needs Qt:\n" << out;
+    const std::string out = CommandOutput("ldd '" + file + "'");
+    EXPECT_NE(out.find("libc.so"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Qt"), std::string::npos) << file << "\n" << out;
+    EXPECT_EQ(out.find("opencc"), std::string::npos) << file << "\n" << out;
+    EXPECT_EQ(out.find("qrvui"), std::string::npos) << file << "\n" << out;
   }
 }
 

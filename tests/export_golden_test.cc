@@ -3,6 +3,7 @@
 // compared byte for byte with what they must hold.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 
 #include "tests/e2e_installation.h"
@@ -111,6 +112,18 @@ TEST_P(ExportGoldenTest, FourFilesByteForByte) {
   EXPECT_EQ(outcome.result_text, "E;-1; ");
   EXPECT_EQ(Out("MS.TXT"), Gbk(kDescription));
   EXPECT_EQ(Out("KM.TXT"), Gbk(kAccounts));
+  EXPECT_EQ(Out("YE.TXT"), Gbk(Balances()));
+  EXPECT_EQ(Out("PZ.TXT"), Gbk(Normalized(kVoucherRecords) + "\x1a\r\n"));
+}
+
+// A process whose C library locale uses a decimal comma (as a Qt
+// application's does under a German environment) exports the same bytes.
+TEST_P(ExportGoldenTest, SameBytesUnderADecimalCommaLocale) {
+  const std::string saved = setlocale(LC_ALL, nullptr);
+  if (setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (locales-all)";
+  RunOutcome outcome = inst_.Run(inst_.ExportParams("2003", "Y", FullYear()));
+  setlocale(LC_ALL, saved.c_str());
+  ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_EQ(Out("YE.TXT"), Gbk(Balances()));
   EXPECT_EQ(Out("PZ.TXT"), Gbk(Normalized(kVoucherRecords) + "\x1a\r\n"));
 }

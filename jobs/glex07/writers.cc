@@ -36,18 +36,36 @@ std::string DateText(std::string_view stored) {
   return out;
 }
 
+// The category names, by the first character of an account code ('1' to
+// '5'), in the script of the data code page.
+struct Categories {
+  std::string names[5];
+};
+
 // The category of an account by the first character of its code; other
 // characters keep the category of the record before.
-void UpdateCategory(const std::string& code, std::string& category) {
-  if (code.empty()) return;
-  switch (code[0]) {
-    case '1': category = "资产"; break;
-    case '2': category = "负债"; break;
-    case '3': category = "所有者权益"; break;
-    case '4': category = "成本"; break;
-    case '5': category = "期间损益"; break;
-    default: break;
+void UpdateCategory(const std::string& code, const Categories& categories, std::string& category) {
+  if (code.empty() || code[0] < '1' || code[0] > '5') return;
+  category = categories.names[code[0] - '1'];
+}
+
+// Replaces `from` at the start of every line of `lines` (lines end in CR LF).
+std::string ReplaceLinePrefix(const std::string& lines, const std::string& from, const std::string& to) {
+  if (from == to) return lines;
+  std::string out;
+  size_t start = 0;
+  while (start < lines.size()) {
+    size_t end = lines.find('\n', start);
+    end = end == std::string::npos ? lines.size() : end + 1;
+    std::string_view line(lines.data() + start, end - start);
+    if (line.substr(0, from.size()) == from) {
+      out += to;
+      line.remove_prefix(from.size());
+    }
+    out += line;
+    start = end;
   }
+  return out;
 }
 
 // Whether a record holds a CR or LF of its own (one pass; find_first_of
@@ -95,54 +113,57 @@ bool TdmGlex07::WriteDescriptionFile() {
       MaxLevel = static_cast<int>(level.AsInteger());
       level_text = FloatToStr(level.AsFloat());
     }
+    // The fixed texts in the script of the data code page; the company's
+    // names and codes are written as stored.
+    auto F = [this](std::string_view text) { return FixedText(text); };
     const std::string crlf = "\r\n";
     std::string t;
-    t += "[帐套]" + crlf;
-    t += "帐套=1,1" + crlf;
-    t += "帐套名称=" + set_name + crlf;
-    t += "单位名称=" + unit_name + crlf;
-    t += "会计年度=" + AccountingYear.AsString() + crlf;
-    t += "行业=制造业" + crlf;
-    t += "单位组织机构代码=" + OrgCode.AsString() + crlf;
-    t += "[帐务]" + crlf;
-    t += "软件公司=Korvanta管理系统有限公司" + crlf;
-    t += "软件版本=" + SoftwareVersion.AsString() + crlf;
-    t += std::string("会计期数=") + (GetSysValue("SYS016") == "1" ? "12" : "13") + crlf;
-    t += "启用日期=" + DateText(YearStartDate) + crlf;
-    t += "启用会计期=" + DateText(YearStartDate) + crlf;
-    t += "当前会计期=" + DateText(CurrentPeriodStart) + crlf;
-    t += PeriodLines;
-    t += "[科目]" + crlf;
-    t += "文件名=" + AccountFile.AsString() + crlf;
-    t += "科目结构=20," + level_text + crlf;
-    t += "分隔符=-" + crlf;
-    t += "字段=科目代码,字符型(20)" + crlf;
-    t += "字段=科目名称,字符型(160)" + crlf;
-    t += "字段=借贷方向,数值型(2,0)" + crlf;
-    t += "字段=币种,字符型(4)" + crlf;
-    t += "字段=数量单位,字符型(4)" + crlf;
-    t += "字段=科目类别,字符型(20)" + crlf;
-    t += "字段=科目属性,字符型(20)" + crlf;
-    t += "[年初余额]" + crlf;
-    t += "文件名=" + OpeningBalanceFile.AsString() + crlf;
-    t += "字段=科目代码,字符型(20)" + crlf;
-    t += "字段=年初金额,数值型(13,2)" + crlf;
-    t += "[凭证]" + crlf;
-    t += "文件名=" + VoucherFile.AsString() + crlf;
-    t += "字段=科目代码,字符型(20)" + crlf;
-    t += "字段=凭证日期,日期型" + crlf;
-    t += "字段=凭证类型,字符型(8)" + crlf;
-    t += "字段=凭证编号,字符型(16)" + crlf;
-    t += "字段=附件,数值型(4,0)" + crlf;
-    t += "字段=摘要,字符型(40)" + crlf;
-    t += "字段=借方金额,数值型(13,2)" + crlf;
-    t += "字段=贷方金额,数值型(13,2)" + crlf;
-    t += "字段=借方数量,数值型(11,3)" + crlf;
-    t += "字段=贷方数量,数值型(11,3)" + crlf;
-    t += "字段=借方外币,数值型(13,2)" + crlf;
-    t += "字段=贷方外币,数值型(13,2)" + crlf;
-    t += "字段=币种,字符型(4)" + crlf;
-    t += "字段=汇率,数值型(10,7)";
+    t += F("[帐套]") + crlf;
+    t += F("帐套=1,1") + crlf;
+    t += F("帐套名称=") + set_name + crlf;
+    t += F("单位名称=") + unit_name + crlf;
+    t += F("会计年度=") + AccountingYear.AsString() + crlf;
+    t += F("行业=制造业") + crlf;
+    t += F("单位组织机构代码=") + OrgCode.AsString() + crlf;
+    t += F("[帐务]") + crlf;
+    t += F("软件公司=Korvanta管理系统有限公司") + crlf;
+    t += F("软件版本=") + SoftwareVersion.AsString() + crlf;
+    t += F("会计期数=") + (GetSysValue("SYS016") == "1" ? "12" : "13") + crlf;
+    t += F("启用日期=") + DateText(YearStartDate) + crlf;
+    t += F("启用会计期=") + DateText(YearStartDate) + crlf;
+    t += F("当前会计期=") + DateText(CurrentPeriodStart) + crlf;
+    t += ReplaceLinePrefix(PeriodLines, "期间=", F("期间="));
+    t += F("[科目]") + crlf;
+    t += F("文件名=") + AccountFile.AsString() + crlf;
+    t += F("科目结构=20,") + level_text + crlf;
+    t += F("分隔符=-") + crlf;
+    t += F("字段=科目代码,字符型(20)") + crlf;
+    t += F("字段=科目名称,字符型(160)") + crlf;
+    t += F("字段=借贷方向,数值型(2,0)") + crlf;
+    t += F("字段=币种,字符型(4)") + crlf;
+    t += F("字段=数量单位,字符型(4)") + crlf;
+    t += F("字段=科目类别,字符型(20)") + crlf;
+    t += F("字段=科目属性,字符型(20)") + crlf;
+    t += F("[年初余额]") + crlf;
+    t += F("文件名=") + OpeningBalanceFile.AsString() + crlf;
+    t += F("字段=科目代码,字符型(20)") + crlf;
+    t += F("字段=年初金额,数值型(13,2)") + crlf;
+    t += F("[凭证]") + crlf;
+    t += F("文件名=") + VoucherFile.AsString() + crlf;
+    t += F("字段=科目代码,字符型(20)") + crlf;
+    t += F("字段=凭证日期,日期型") + crlf;
+    t += F("字段=凭证类型,字符型(8)") + crlf;
+    t += F("字段=凭证编号,字符型(16)") + crlf;
+    t += F("字段=附件,数值型(4,0)") + crlf;
+    t += F("字段=摘要,字符型(40)") + crlf;
+    t += F("字段=借方金额,数值型(13,2)") + crlf;
+    t += F("字段=贷方金额,数值型(13,2)") + crlf;
+    t += F("字段=借方数量,数值型(11,3)") + crlf;
+    t += F("字段=贷方数量,数值型(11,3)") + crlf;
+    t += F("字段=借方外币,数值型(13,2)") + crlf;
+    t += F("字段=贷方外币,数值型(13,2)") + crlf;
+    t += F("字段=币种,字符型(4)") + crlf;
+    t += F("字段=汇率,数值型(10,7)");
     t += '\x1a';
 
     // The text goes into the line list (split at every break) before the log
@@ -170,12 +191,15 @@ bool TdmGlex07::WriteAccountFile() {
               f_level = q.FieldIndex("MA022"), f_currency = q.FieldIndex("MA018"), f_unit = q.FieldIndex("MA021"),
               f_cash = q.FieldIndex("MA023");
     std::vector<std::string> names(static_cast<size_t>(std::max(MaxLevel, 0)) + 1);
+    const Categories categories{
+        {FixedText("资产"), FixedText("负债"), FixedText("所有者权益"), FixedText("成本"), FixedText("期间损益")}};
+    const std::string cash_account = FixedText("现金科目"), general_account = FixedText("一般科目");
     std::string category;
     std::string buf = "INSERT ";
     bool has_breaks = false;
     while (!q.Eof()) {
       const std::string code = q.FieldAt(f_code).AsString();
-      UpdateCategory(code, category);
+      UpdateCategory(code, categories, category);
       int64_t k = q.FieldAt(f_level).AsInteger();
       if (k < 1) k = 1;
       if (static_cast<size_t>(k) >= names.size()) names.resize(static_cast<size_t>(k) + 1);
@@ -198,7 +222,7 @@ bool TdmGlex07::WriteAccountFile() {
       buf += kTab;
       AppendQuoted(buf, category);
       buf += kTab;
-      AppendQuoted(buf, q.FieldAt(f_cash).AsString() == "Y" ? "现金科目" : "一般科目");
+      AppendQuoted(buf, q.FieldAt(f_cash).AsString() == "Y" ? cash_account : general_account);
       if (!has_breaks) has_breaks = HasBreak(std::string_view(buf).substr(start));
       buf += "\r\n";
       q.Next();
@@ -258,6 +282,7 @@ bool TdmGlex07::WriteVoucherFile() {
                     f_qty = q.FieldByName("TB019"), f_fc = q.FieldByName("TB015"),
                     f_currency = q.FieldByName("TB013"), f_rate = q.FieldByName("TB014");
 
+    const std::string voucher_word = FixedText("记");
     std::string buf = "INSERT ";
     bool has_breaks = false;
     // A summary record waits for its voucher's totals. While one is pending,
@@ -318,7 +343,9 @@ bool TdmGlex07::WriteVoucherFile() {
       }
       common.clear();
       AppendQuoted(common, date_text);
-      common += "\t\"记\"\t\"";
+      common += "\t\"";
+      common += voucher_word;
+      common += "\"\t\"";
       common += type;
       common += number;
       common += "\"\t";
