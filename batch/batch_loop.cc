@@ -74,6 +74,12 @@ void TdmBatch::RunNoLoop() {
   if (failure) std::rethrow_exception(failure);
 }
 
+void TdmBatch::ShowWork(const std::string& detail) {
+  if (frmStatus) frmStatus->ShowDetail(detail);
+}
+
+bool TdmBatch::WorkShown() const { return frmStatus && frmStatus->DetailShown(); }
+
 bool TdmBatch::IsKeyEmpty(db::Query& query, const std::string& key_fields) {
   if (key_fields.empty()) return false;
   std::string rest = key_fields;

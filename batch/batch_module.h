@@ -94,6 +94,13 @@ class TdmBatch {
   void BatchLoop();
   void RunNoLoop();
   bool IsKeyEmpty(db::Query& query, const std::string& key_fields);
+  // The work within the current batch row, shown beside the progress gauge
+  // (e.g. the file being written and its lines so far). A no-op outside the
+  // batch phase.
+  void ShowWork(const std::string& detail);
+  // Whether ShowWork is shown anywhere; work done only for it can be skipped
+  // otherwise.
+  bool WorkShown() const;
 
   // ---- virtual operations, in slot order -----------------------------------
   virtual void BeforeAllBatch() {}

@@ -10,6 +10,7 @@
 #include "platform/datetime.h"
 #include "platform/ini_file.h"
 #include "platform/os.h"
+#include "platform/registry.h"
 #include "plugin/this_build.h"
 #include "profile/quintor_ini.h"
 #include "util/lib_strs.h"
@@ -52,6 +53,25 @@ std::string WithTrailingSeparator(std::string dir) {
   return dir;
 }
 
+// Why the server profile gave no database settings: the registry file cannot
+// be read, lacks the installation key, or the key names no server path.
+std::string ProfileProblem() {
+  std::string problem = RegistryFileProblem();
+  if (!problem.empty()) return problem;
+  const std::string key = "HKEY_LOCAL_MACHINE\\Software\\QRV\\Quintor";
+  if (!RegistryKey::Open(key)) return "the registry file " + RegistryFilePath() + " has no key " + key;
+  return "the key " + key + " of the registry file " + RegistryFilePath() + " names no ServerPath";
+}
+
+// Why the profile's database kind cannot work over the alias's driver, with
+// the fix; empty when it can. The embedded SQLite driver speaks only SQLite;
+// over ODBC any kind may stand behind the driver.
+std::string KindMisfit(const TQuintorIniS& ini, const std::string& driver) {
+  if (driver != "SQLITE" || ini.DBType == 3) return std::string();
+  return "the database kind MainDBType=" + ini.DBSettings.At(0, 3).ToText() + " of " + ini.ProfileFile +
+         " does not fit the alias's driver SQLITE; set MainDBType=SQLITE (or give the alias an ODBC driver)";
+}
+
 }  // namespace
 
 void TdmBatch::ConnectDatabase() {
@@ -60,6 +80,7 @@ void TdmBatch::ConnectDatabase() {
     TQuintorIniS ini(ThisBuild());
     if (!ini.ErrorCode.empty() || ini.DBSettings.IsEmpty()) {
       if (ini.ErrorCode.empty()) ini.GetWorkDLLPaths(*WorkDLLPaths);
+      dbBatch.SetNotConnectedReason(ProfileProblem());
     } else {
       ServerPath = ini.ServerPath;
       ModiPath = ServerPath + "s_Modi/";
@@ -76,12 +97,20 @@ void TdmBatch::ConnectDatabase() {
       dbBatch.Params().Add("DATABASE NAME=" + ini.DBSettings.At(0, 4).ToText());
       DBCodePage = ini.DBCodePage;
       dbBatch.Connect();
-      if (qryMsg->Prepared()) qryMsg->Unprepare();
-      qryMsg->ClearSQL();
-      qryMsg->AddSQL(ReplaceAll(" Select TYPE as IDTYPE, ID as IDCODE, MSG as MSG from $$MSG" + MsgLanguage, "$$",
-                                "", true));
-      qryMsg->AddSQL(" WHERE TYPE=:IDType and ID=:IDCode");
-      qryMsg->Prepare();
+      const std::string misfit = KindMisfit(ini, dbBatch.DriverName());
+      if (!misfit.empty()) {
+        // Statements of another kind's dialect would fail on this driver
+        // with a syntax error that names neither.
+        dbBatch.Disconnect();
+        dbBatch.SetNotConnectedReason(misfit);
+      } else {
+        if (qryMsg->Prepared()) qryMsg->Unprepare();
+        qryMsg->ClearSQL();
+        qryMsg->AddSQL(ReplaceAll(" Select TYPE as IDTYPE, ID as IDCODE, MSG as MSG from $$MSG" + MsgLanguage,
+                                  "$$", "", true));
+        qryMsg->AddSQL(" WHERE TYPE=:IDType and ID=:IDCode");
+        qryMsg->Prepare();
+      }
       DBType = ini.DBType;
       ini.GetWorkDLLPaths(*WorkDLLPaths);
       profile_file = ini.ProfileFile;
@@ -89,8 +118,14 @@ void TdmBatch::ConnectDatabase() {
     IniFile profile(profile_file);
     std::string batch_path = Trim(profile.ReadString("BATCH Setting", "BATCHPath", ""));
     LogDir = WithTrailingSeparator(batch_path);
+  } catch (const std::exception& e) {
+    // A failed connection shows when the first statement runs, with this
+    // reason (Connect records its own).
+    if (!dbBatch.Connected() && dbBatch.NotConnectedReason().empty()) dbBatch.SetNotConnectedReason(e.what());
   } catch (...) {
-    // A failed connection shows when the first statement runs.
+    if (!dbBatch.Connected() && dbBatch.NotConnectedReason().empty()) {
+      dbBatch.SetNotConnectedReason("unknown exception");
+    }
   }
 }
 

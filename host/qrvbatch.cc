@@ -3,7 +3,8 @@
 //
 //   qrvbatch run ENTRY.json [--plugin FILE]
 //   qrvbatch demo [DIR] [--setup-only]
-//   qrvbatch scramble [PASSWORD]
+//   qrvbatch scramble            (the password on standard input)
+//   qrvbatch --version
 #include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -20,21 +21,26 @@
 
 #include "demo/installation.h"
 #include "host/entry_file.h"
+#include "host/entry_shape.h"
+#include "host/host_paths.h"
 #include "host/plugin_runner.h"
+#include "host/password_input.h"
 #include "profile/password.h"
 
 namespace {
 
-// The directory of this executable (build/bin).
-std::string ExecutableDir() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string path(buf, static_cast<size_t>(n));
-  return path.substr(0, path.find_last_of('/'));
-}
+std::string DefaultPlugin() { return qrv::PrivateLibraryDir() + "/GLEX07S.so"; }
 
-std::string DefaultPlugin() { return ExecutableDir() + "/../lib/GLEX07S.so"; }
+// What --help says after the options: the exit statuses and the environment.
+constexpr char kHelpFooter[] = R"(Exit status:
+  0  the run committed and rolled nothing back
+  1  the job raised an exception
+  2  usage error, a malformed queue entry, or a plug-in that does not load
+  3  the job ran but committed nothing (the export failed) or rolled back
+
+Environment:
+  QRV_REGISTRY  the registry file of the installation (default /etc/qrv/registry.reg)
+  TMPDIR        where the database puts its temporary sort files (default /var/tmp, then /tmp))";
 
 void PrintOutcome(const qrv::RunOutcome& outcome) {
   std::cout << "Result:  " << outcome.result_text << "\n";
@@ -48,6 +54,10 @@ int RunEntry(const std::string& entry_path, const std::string& plugin) {
     params = qrv::ReadEntryFile(entry_path);
   } catch (const std::exception& e) {
     std::cerr << "qrvbatch: " << e.what() << "\n";
+    return 2;
+  }
+  if (const std::string problem = qrv::EntryShapeProblem(params); !problem.empty()) {
+    std::cerr << "qrvbatch: " << entry_path << ": " << problem << "\n";
     return 2;
   }
   qrv::RunOutcome outcome = qrv::RunPlugin(plugin, params);
@@ -83,9 +93,9 @@ std::vector<std::string> FilesIn(const std::string& dir) {
 }
 
 int RunDemo(std::string dir, bool setup_only, const std::string& plugin) {
-  if (dir.empty()) dir = ExecutableDir() + "/../demo";
+  if (dir.empty()) dir = "qrv-demo";  // in the working directory
   char resolved[PATH_MAX];
-  std::string lib_dir = ExecutableDir() + "/../lib";
+  std::string lib_dir = qrv::PrivateLibraryDir();
   if (realpath(lib_dir.c_str(), resolved) != nullptr) lib_dir = resolved;
   qrv::InstallationPaths paths;
   try {
@@ -116,7 +126,10 @@ int RunDemo(std::string dir, bool setup_only, const std::string& plugin) {
 
 int main(int argc, char** argv) {
   CLI::App app{"qrvbatch: runs batch plug-ins of the application server"};
-  app.require_subcommand(1);
+  app.require_subcommand(0, 1);
+  app.footer(kHelpFooter);
+  bool show_version = false;
+  app.add_flag("--version", show_version, "print the version and exit");
   std::string plugin = DefaultPlugin();
 
   std::string entry;
@@ -127,14 +140,17 @@ int main(int argc, char** argv) {
   std::string demo_dir;
   bool setup_only = false;
   CLI::App* demo = app.add_subcommand("demo", "Create the demo installation and run its export");
-  demo->add_option("DIR", demo_dir, "installation directory (default: build/demo)");
+  demo->add_option("DIR", demo_dir, "installation directory (default: ./qrv-demo)");
   demo->add_flag("--setup-only", setup_only, "create the installation without running the export");
   demo->add_option("--plugin", plugin, "plug-in library (default: GLEX07S.so beside the host)");
 
   std::string password;
   CLI::App* scramble = app.add_subcommand(
-      "scramble", "Print the scrambled form of a database password for the server profile (XXXXXX=...)");
-  scramble->add_option("PASSWORD", password, "the password (default: one line read from standard input)");
+      "scramble",
+      "Print the scrambled form of a database password for the server profile (XXXXXX=...); the password is "
+      "read from standard input, without echo on a terminal");
+  // Taken only to refuse it: an argument shows in the process list.
+  scramble->add_option("PASSWORD", password)->group("");
 
   try {
     app.parse(argc, argv);
@@ -142,11 +158,26 @@ int main(int argc, char** argv) {
     int code = app.exit(e);
     return code == 0 ? 0 : 2;
   }
+  if (show_version) {
+    std::cout << "qrvbatch " << QRV_VERSION << "\n";
+    return 0;
+  }
   if (*run) return RunEntry(entry, plugin);
   if (*scramble) {
-    if (scramble->count("PASSWORD") == 0 && !std::getline(std::cin, password)) password.clear();
+    if (scramble->count("PASSWORD") != 0) {
+      std::cerr << "qrvbatch: scramble takes no password argument: it would show in the process list and the "
+                   "shell history. Type it when asked, or pipe it to standard input.\n";
+      return 2;
+    }
+    std::string error;
+    if (!qrv::ReadPassword(std::cin, STDIN_FILENO, "Password: ", password, error)) {
+      std::cerr << "qrvbatch: " << error << "\n";
+      return 2;
+    }
     std::cout << qrv::EncodePassword(password) << "\n";
     return 0;
   }
-  return RunDemo(demo_dir, setup_only, plugin);
+  if (*demo) return RunDemo(demo_dir, setup_only, plugin);
+  std::cerr << app.help() << "\nqrvbatch: a subcommand is required\n";
+  return 2;
 }

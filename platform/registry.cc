@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/os.h"
 #include "platform/registry_parse.h"
@@ -58,6 +59,28 @@ std::string RegistryFilePath() {
   const char* env = std::getenv("QRV_REGISTRY");
   if (env != nullptr && *env != '\0') return env;
   return "/etc/qrv/registry.reg";
+}
+
+std::string RegistryFileProblem() {
+  const std::string path = RegistryFilePath();
+  const char* env = std::getenv("QRV_REGISTRY");
+  const std::string named_by =
+      env != nullptr && *env != '\0' ? " (QRV_REGISTRY)" : " (the default; set QRV_REGISTRY to name another)";
+  std::string reason;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+  } else {
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+      reason = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+      reason = S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
+    }
+    close(fd);
+  }
+  if (reason.empty()) return reason;
+  return "the registry file " + path + named_by + " cannot be read: " + reason;
 }
 
 std::string SystemCodePage() {

@@ -37,6 +37,11 @@ class RegistryKey {
 // The path of the registry file in force (QRV_REGISTRY or the default).
 std::string RegistryFilePath();
 
+// Why the registry file cannot be read, naming the file and QRV_REGISTRY
+// ("the registry file /x (QRV_REGISTRY) cannot be read: No such file or
+// directory"); empty when it can.
+std::string RegistryFileProblem();
+
 // The system's ANSI code page as decimal text: value ACP of
 // HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Nls\CodePage, else "65001".
 std::string SystemCodePage();

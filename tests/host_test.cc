@@ -94,7 +94,9 @@ TEST_F(HostTest, NothingCommittedExitsThree) {
 
 TEST_F(HostTest, RaisingJobExitsOne) {
   std::string out;
-  EXPECT_EQ(inst_.RunHost(Entry("0001", false), &out), 1) << out;
+  // No registry file: the session cannot connect, and the first statement raises.
+  setenv("QRV_REGISTRY", (inst_.Root() + "/nowhere.reg").c_str(), 1);
+  EXPECT_EQ(inst_.RunHost(Entry(), &out), 1) << out;
   EXPECT_NE(out.find("qrvbatch: the job raised: "), std::string::npos) << out;
   EXPECT_NE(out.find("Result:  \nMessage: \n"), std::string::npos) << out;
   EXPECT_FALSE(E2EInstallation::Exists(inst_.LogDir() + "0001A.htm"));
@@ -104,6 +106,11 @@ TEST_F(HostTest, MalformedEntryExitsTwoAndRunsNothing) {
   std::string out;
   EXPECT_EQ(inst_.RunHost("[\"0001\", \"C1\",\n  oops]\n", &out), 2) << out;
   EXPECT_NE(out.find("line 2, column 3"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Result:"), std::string::npos) << out;
+  EXPECT_TRUE(NothingRan());
+  // Well-formed JSON of the wrong shape: five elements.
+  EXPECT_EQ(inst_.RunHost(Entry("0001", false), &out), 2) << out;
+  EXPECT_NE(out.find("the queue entry has 5 elements; it needs 6"), std::string::npos) << out;
   EXPECT_EQ(out.find("Result:"), std::string::npos) << out;
   EXPECT_TRUE(NothingRan());
 }
@@ -180,11 +187,33 @@ namespace {
 // The administrator's way to the stored form of a password.
 TEST_F(HostTest, ScramblePrintsTheStoredFormOfAPassword) {
   std::string out;
-  EXPECT_EQ(Host("scramble abc", &out), 0);
-  EXPECT_EQ(out, "B0986C\n");
   EXPECT_EQ(Host("scramble < /dev/null", &out), 0);
   // The empty password is stored as the scrambled marker text.
   EXPECT_EQ(out.size(), 72u + 1u);
+  // Piped in, no prompt: only the stored form is printed.
+  const std::string typed = inst_.Root() + "/password.txt";
+  {
+    std::FILE* f = std::fopen(typed.c_str(), "wb");
+    std::fputs("abc\n", f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(Host("scramble < '" + typed + "'", &out), 0);
+  EXPECT_EQ(out, "B0986C\n");
+  // An argument would show in the process list: refused, nothing printed but why.
+  EXPECT_EQ(Host("scramble abc", &out), 2);
+  EXPECT_EQ(out.find("B0986C"), std::string::npos) << out;
+  EXPECT_NE(out.find("process list"), std::string::npos) << out;
+}
+
+TEST_F(HostTest, VersionAndHelp) {
+  std::string out;
+  EXPECT_EQ(Host("--version", &out), 0);
+  EXPECT_EQ(out.rfind("qrvbatch ", 0), 0u) << out;
+  EXPECT_EQ(Host("--help", &out), 0);
+  for (const char* text : {"Exit status:", "QRV_REGISTRY", "TMPDIR", "scramble"}) {
+    EXPECT_NE(out.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(Host("", &out), 2);
 }
 
 }  // namespace

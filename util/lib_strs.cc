@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/string_list.h"
 #include "platform/variant.h"
@@ -184,6 +185,29 @@ std::string ReplaceAll(std::string s, std::string_view old_text, std::string_vie
     if (t.size() != s.size()) return std::string(t);
   }
   return s;
+}
+
+std::string EscapeHtmlText(std::string s) {
+  // Three memchr scans: the log holds whole data files, and a byte loop would
+  // cost several times more on texts that need nothing.
+  size_t first = s.size();
+  for (char c : {'&', '<', '>'}) {
+    const void* hit = std::memchr(s.data(), c, first);
+    if (hit != nullptr) first = static_cast<size_t>(static_cast<const char*>(hit) - s.data());
+  }
+  if (first == s.size()) return s;
+  std::string out;
+  out.reserve(s.size() + 16);
+  out.append(s, 0, first);
+  for (size_t i = first; i < s.size(); ++i) {
+    switch (s[i]) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += s[i]; break;
+    }
+  }
+  return out;
 }
 
 }  // namespace qrv

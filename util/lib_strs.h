@@ -70,6 +70,10 @@ Variant IIf(bool cond, const Variant& when_true, const Variant& when_false);
 // budget is spent, so that every call ends.
 std::string ReplaceAll(std::string s, std::string_view old_text, std::string_view new_text, bool trim_result);
 
+// The text as HTML page text: "&", "<" and ">" become "&amp;", "&lt;" and
+// "&gt;"; a text without them is returned unchanged (moved, not copied).
+std::string EscapeHtmlText(std::string s);
+
 }  // namespace qrv
 
 #endif  // QRV_UTIL_LIB_STRS_H_

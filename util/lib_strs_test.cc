@@ -265,5 +265,20 @@ TEST(ReplaceAllTest, ResumedSearchMatchesSearchFromStart) {
   }
 }
 
+TEST(EscapeHtmlTextTest, Table) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"", ""},
+      {"INSERT \"1001\"\t\"现金\"", "INSERT \"1001\"\t\"现金\""},  // bytes kept
+      {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+      {"R&D", "R&amp;D"},
+      {"&amp;", "&amp;amp;"},  // already escaped text is text too
+      {"a>b<c&", "a&gt;b&lt;c&amp;"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeHtmlText(c.in), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace qrv

@@ -19,6 +19,13 @@ class ProgressSink {
   virtual void Stepped(int position) = 0;
   // The window is destroyed; a drawn line is finished.
   virtual void Finished() = 0;
+  // What the current step is doing, shown beside the gauge ("PZ.TXT
+  // 120000/1000000 lines"); replaces the detail before. A sink that shows no
+  // detail ignores it.
+  virtual void Detailed(const std::string& /*detail*/) {}
+  // Whether details are shown at all, so that a job can skip work (a count)
+  // that only a shown detail needs.
+  virtual bool ShowsDetail() const { return false; }
 };
 
 }  // namespace qrv

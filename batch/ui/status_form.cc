@@ -36,6 +36,10 @@ void TfrmStatus::Step() {
   if (visible_ && sink_) sink_->Stepped(position_);
 }
 
+void TfrmStatus::ShowDetail(const std::string& detail) {
+  if (visible_ && sink_) sink_->Detailed(detail);
+}
+
 int TfrmStatus::Percent() const {
   if (max_ <= min_) return position_ >= max_ ? 100 : 0;
   long long p = (static_cast<long long>(position_) - min_) * 100 / (static_cast<long long>(max_) - min_);

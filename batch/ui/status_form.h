@@ -25,6 +25,10 @@ class TfrmStatus {
   void Start(const std::string& kind, const std::string& id, int min, int max);
   // Position + 1.
   void Step();
+  // The work within the current step, shown beside the gauge while visible.
+  void ShowDetail(const std::string& detail);
+  // Whether a detail would be shown anywhere.
+  bool DetailShown() const { return visible_ && sink_ && sink_->ShowsDetail(); }
 
   const std::string& Caption() const { return caption_; }
   const std::string& Label() const { return label_; }

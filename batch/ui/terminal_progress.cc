@@ -1,5 +1,6 @@
 #include "batch/ui/terminal_progress.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,7 +30,43 @@ std::string FormatDuration(int64_t seconds) {
   return buf;
 }
 
+// Terminal columns of a code point: two for the East Asian wide and
+// full-width ranges, one otherwise.
+int ColumnsOf(char32_t c) {
+  const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
+                    (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+                    (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+                    (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+                    (c >= 0x20000 && c <= 0x3FFFD);
+  return wide ? 2 : 1;
+}
+
+// The terminal's width in columns; 0 when unknown.
+int TerminalColumns(int fd) {
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) != 0) return 0;
+  return ws.ws_col;
+}
+
 }  // namespace
+
+std::string TerminalProgress::FitToWidth(const std::string& line, int columns) {
+  if (columns <= 0) return line;
+  int used = 0;
+  size_t i = 0;
+  while (i < line.size()) {
+    const unsigned char b = static_cast<unsigned char>(line[i]);
+    size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+    if (i + len > line.size()) len = line.size() - i;
+    char32_t c = len == 1 ? b : static_cast<char32_t>(b & (0x7F >> len));
+    for (size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+    const int w = ColumnsOf(c);
+    if (used + w > columns) return line.substr(0, i);
+    used += w;
+    i += len;
+  }
+  return line;
+}
 
 TerminalProgress::TerminalProgress(int fd, Clock clock)
     : fd_(fd), clock_(std::move(clock)), enabled_(fd >= 0 && isatty(fd) == 1) {
@@ -74,6 +111,7 @@ void TerminalProgress::Started(const std::string& /*caption*/, const std::string
   min_ = min;
   max_ = max;
   position_ = min;
+  detail_.clear();
   if (!enabled_) return;
   started_at_ = clock_();
   Draw(started_at_);
@@ -87,6 +125,14 @@ void TerminalProgress::Stepped(int position) {
   if (position >= max_ || now - drawn_at_ >= kRedrawInterval) Draw(now);
 }
 
+void TerminalProgress::Detailed(const std::string& detail) {
+  detail_ = detail;
+  if (!enabled_) return;
+  pending_ = true;
+  const auto now = clock_();
+  if (now - drawn_at_ >= kRedrawInterval) Draw(now);
+}
+
 void TerminalProgress::Finished() {
   if (!enabled_) return;
   if (pending_) Draw(clock_());
@@ -97,7 +143,18 @@ void TerminalProgress::Finished() {
 }
 
 void TerminalProgress::Draw(std::chrono::steady_clock::time_point now) {
-  Write("\r" + FormatLine(label_, min_, max_, position_, now - started_at_) + kEraseToEnd);
+  // With a detail, that is the progress to read; the gauge's rate and time
+  // left (of batch rows) would only take its room.
+  std::string line;
+  if (detail_.empty()) {
+    line = FormatLine(label_, min_, max_, position_, now - started_at_);
+  } else {
+    line = FormatLine(label_, min_, max_, position_, std::chrono::steady_clock::duration::zero()) + "  " + detail_;
+  }
+  // One column short of the width: a line that fills the last column makes
+  // some terminals wrap, and the next carriage return would not reach it.
+  const int columns = TerminalColumns(fd_);
+  Write("\r" + FitToWidth(line, columns > 1 ? columns - 1 : columns) + kEraseToEnd);
   drawn_at_ = now;
   line_open_ = true;
   pending_ = false;

@@ -2,9 +2,12 @@
 // one line on a terminal, rewritten in place:
 //
 //   批处理处理进度-[0001]  1234/5000  24%  812/s  0:04 left
+//   批处理处理进度-[0001]  1/1  100%  PZ.TXT 120000/1000000 lines
 //
-// The line is redrawn at most ten times a second (the first and the final
-// state always), and finished with a newline when the window goes away. When
+// The second form shows the detail of the work within a step. The line is
+// redrawn at most ten times a second (the first and the final state always),
+// cut to the terminal's width, and finished with a newline when the window
+// goes away. When
 // the output is not a terminal (a log file, a pipe) nothing at all is written,
 // so redirected output stays clean.
 //
@@ -36,6 +39,8 @@ class TerminalProgress : public ProgressSink {
   void Started(const std::string& caption, const std::string& label, int min, int max) override;
   void Stepped(int position) override;
   void Finished() override;
+  void Detailed(const std::string& detail) override;
+  bool ShowsDetail() const override { return enabled_; }
 
   // Whether the sink draws at all (its output is a terminal).
   bool Drawing() const { return enabled_; }
@@ -45,6 +50,9 @@ class TerminalProgress : public ProgressSink {
   // some progress has been made over a measurable time.
   static std::string FormatLine(const std::string& label, int min, int max, int position,
                                 std::chrono::steady_clock::duration elapsed);
+  // `line` cut to at most `columns` terminal columns (East Asian wide
+  // characters take two), never inside a UTF-8 sequence; 0 columns: uncut.
+  static std::string FitToWidth(const std::string& line, int columns);
 
  private:
   void Draw(std::chrono::steady_clock::time_point now);
@@ -54,6 +62,7 @@ class TerminalProgress : public ProgressSink {
   Clock clock_;
   bool enabled_;
   std::string label_;
+  std::string detail_;
   int min_ = 0;
   int max_ = 0;
   int position_ = 0;

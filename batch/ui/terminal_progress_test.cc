@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -128,6 +129,47 @@ TEST_F(TerminalProgressPty, DrawsOneLineInPlaceThrottledAndFinishesIt) {
   // Finished again (nothing drawn since) writes nothing.
   s.Finished();
   EXPECT_EQ(Drain(master_), "");
+}
+
+TEST_F(TerminalProgressPty, DetailIsThrottledAndCutToTheTerminalWidth) {
+  winsize ws{};
+  ws.ws_row = 24;
+  ws.ws_col = 44;
+  ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &ws), 0);
+  FakeClock clock;
+  TerminalProgress sink(slave_, clock.Fn());
+  ProgressSink& s = sink;
+  EXPECT_TRUE(s.ShowsDetail());
+  s.Started("c", "批处理处理进度-[0001]", 0, 1);
+  clock.Advance(milliseconds(100));
+  s.Stepped(1);
+  Drain(master_);
+  clock.Advance(milliseconds(100));
+  s.Detailed("PZ.TXT 4096/196000 lines");
+  // 43 columns: the label's seven characters take two each; no rate beside a detail.
+  EXPECT_EQ(Drain(master_), "\r批处理处理进度-[0001]  1/1  100%  PZ.TXT 40\x1b[K");
+  clock.Advance(milliseconds(50));
+  s.Detailed("PZ.TXT 8192/196000 lines");
+  EXPECT_EQ(Drain(master_), "");  // within a tenth of a second
+  s.Finished();                   // the undrawn detail is drawn at the end
+  EXPECT_EQ(Drain(master_), "\r批处理处理进度-[0001]  1/1  100%  PZ.TXT 81\x1b[K\n");
+}
+
+TEST(TerminalProgressFormat, FitToWidth) {
+  const struct {
+    const char* line;
+    int columns;
+    const char* fitted;
+  } cases[] = {
+      {"abcdef", 0, "abcdef"},  // width unknown: uncut
+      {"abcdef", 6, "abcdef"},
+      {"abcdef", 4, "abcd"},
+      {"进度ab", 4, "进度"},
+      {"进度ab", 3, "进"},  // a wide character never half shown
+      {"a进度", 2, "a"},
+      {"aé", 2, "aé"},  // two bytes, one column
+  };
+  for (const auto& c : cases) EXPECT_EQ(TerminalProgress::FitToWidth(c.line, c.columns), c.fitted) << c.line;
 }
 
 TEST_F(TerminalProgressPty, FinalStateIsDrawnAtOnceEvenWithinTheInterval) {

@@ -155,6 +155,7 @@ void TdmGlex07::PrepareBatch() {
   std::string fragment;
   AddWhereCondition(where, "TA003", VoucherDateRange, 1, fragment);
   SetSQL(*qryACTTA, std::string(sql.voucher_select) + where + glex07::kVoucherOrder);
+  VoucherCountSQL = "SELECT COUNT(*) AS N FROM (" + std::string(sql.voucher_select) + where + ") V";
 }
 
 void TdmGlex07::BeforeAllBatch() {
@@ -184,10 +185,44 @@ void TdmGlex07::BuildLabels() {
 bool TdmGlex07::DoOneBatch() {
   TdmBatch::DoOneBatch();
   ExportOk = true;
-  if (!WriteDescriptionFile() || !WriteAccountFile() || !WriteOpeningBalanceFile() || !WriteVoucherFile()) {
+  if (!WriteShowingFile(DescriptionFile, &TdmGlex07::WriteDescriptionFile) ||
+      !WriteShowingFile(AccountFile, &TdmGlex07::WriteAccountFile) ||
+      !WriteShowingFile(OpeningBalanceFile, &TdmGlex07::WriteOpeningBalanceFile) ||
+      !WriteShowingFile(VoucherFile, &TdmGlex07::WriteVoucherFile)) {
     ExportOk = false;
   }
   return ExportOk;
+}
+
+// ---- progress ---------------------------------------------------------------
+
+bool TdmGlex07::WriteShowingFile(const Variant& file_name, bool (TdmGlex07::*writer)()) {
+  ShowWork(file_name.ToText());
+  return (this->*writer)();
+}
+
+int64_t TdmGlex07::VoucherRowsToShow() {
+  if (!WorkShown()) return 0;
+  // Only a courtesy for the progress line: a count that fails shows no total.
+  try {
+    qryTemp->Close();
+    qryTemp->ClearSQL();
+    qryTemp->AddSQL(VoucherCountSQL);
+    ApplyTablePrefix("qryTemp");
+    qryTemp->Open();
+    const int64_t n = qryTemp->Eof() ? 0 : qryTemp->FieldByName("N").AsInteger();
+    qryTemp->Close();
+    return n;
+  } catch (const std::exception&) {
+    qryTemp->Close();
+    return 0;
+  }
+}
+
+void TdmGlex07::ShowVoucherRows(int64_t rows, int64_t total) {
+  std::string text = VoucherFile.ToText() + " " + std::to_string(rows);
+  if (total > 0) text += "/" + std::to_string(total);
+  ShowWork(text + " lines");
 }
 
 void TdmGlex07::AfterAllBatch() {
@@ -199,16 +234,25 @@ void TdmGlex07::AfterAllBatch() {
 
 std::string TdmGlex07::TargetPath(const std::string& file_name) {
   if (!IsPlainFileName(file_name)) {
-    // Said in the log before the failure path's own line, like a character
-    // the code page cannot hold.
-    std::string reason = "The file name \"" + file_name + "\" does not name a file in " + OutputDir;
-    WriteLog(reason);
-    throw Exception(reason);
+    // Fail logs it before the failure path's own line.
+    throw Exception("The file name \"" + file_name + "\" does not name a file in " + OutputDir);
   }
   return OutputDir + file_name;
 }
 
 bool TdmGlex07::Fail() {
+  // Called from a writer's exception handler, the failure says why on a line
+  // of its own first (the system's reason, e.g. "Is a directory"). Outside a
+  // handler the writer has logged its reason itself.
+  if (std::exception_ptr failure = std::current_exception()) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      WriteLog(e.what());
+    } catch (...) {
+      WriteLog("unknown error");
+    }
+  }
   WriteLog("Save TXT File Error !");
   std::string text;
   LookupMessage("B", "100050", text, "");

@@ -60,6 +60,15 @@ class TdmGlex07 : public TdmBatch {
   void ResolvePeriods();
   void BuildLabels();
 
+  // Progress beside the gauge. Runs a writer after showing the name of its file.
+  bool WriteShowingFile(const Variant& file_name, bool (TdmGlex07::*writer)());
+  // The number of voucher rows the voucher statement reads (a count query),
+  // or 0 when no progress is shown, which saves the count.
+  int64_t VoucherRowsToShow();
+  // Shows the voucher rows written so far out of `total` (0: unknown).
+  void ShowVoucherRows(int64_t rows, int64_t total);
+  std::string VoucherCountSQL;
+
   // How a data file's text is logged relative to its end mark.
   enum class LogForm { kWithEndMark, kWithoutEndMark };
   // Saves a data file. `buf` holds "INSERT " followed by the records, each

@@ -326,7 +326,12 @@ bool TdmGlex07::WriteVoucherFile() {
     std::string common;  // fields 2 to 5 with their tabs
     std::string date_stored, date_text;  // the last date converted; rows come by date
     std::string summary, type, number;
+    // Progress: rows read so far, shown every kShowEvery rows.
+    constexpr int64_t kShowEvery = 4096;
+    const int64_t rows_total = VoucherRowsToShow();
+    int64_t rows_read = 0;
     while (!q.Eof()) {
+      if (++rows_read % kShowEvery == 0) ShowVoucherRows(rows_read, rows_total);
       const std::string_view cls = f_class.AsView();
       const bool is91 = cls == "91", is92 = cls == "92", is93 = cls == "93";
       if (!is91 && !is92 && !is93) {
@@ -431,6 +436,7 @@ bool TdmGlex07::WriteVoucherFile() {
       q.Next();
     }
     complete();
+    ShowVoucherRows(rows_read, rows_total);
     return SaveDataFile(VoucherFile.AsString(), buf, has_breaks, LogForm::kWithoutEndMark);
   } catch (...) {
     return Fail();

@@ -165,18 +165,39 @@ StringList& Session::Params() { return params_; }
 void Session::Fail(const std::string& what) const { throw DBEngineError(ErrorLabel(alias_) + ": " + what); }
 
 SessionImpl& Session::Impl(const char* operation) const {
-  if (!impl_) Fail(std::string("not connected (") + operation + ")");
+  if (!impl_) {
+    std::string what = std::string("not connected (") + operation + ")";
+    if (!not_connected_reason_.empty()) what += ": " + not_connected_reason_;
+    Fail(what);
+  }
   return *impl_;
 }
 
 void Session::Connect() {
   if (impl_) return;
+  try {
+    ConnectToAlias();
+    not_connected_reason_.clear();
+  } catch (const std::exception& e) {
+    // Kept without the alias label, which the "not connected" error repeats.
+    std::string reason = e.what();
+    const std::string label = ErrorLabel(alias_) + ": ";
+    if (reason.compare(0, label.size(), label) == 0) reason.erase(0, label.size());
+    not_connected_reason_ = reason;
+    throw;
+  }
+}
+
+void Session::ConnectToAlias() {
   if (alias_.empty()) throw DBEngineError("No alias name given for the database session");
   // A backslash would reach into another key of the registry.
   std::optional<RegistryKey> key;
   if (alias_.find('\\') == std::string::npos)
     key = RegistryKey::Open("HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\" + alias_);
-  if (!key) Fail("alias not found (registry file " + RegistryFilePath() + ")");
+  if (!key) {
+    const std::string problem = RegistryFileProblem();
+    Fail(problem.empty() ? "alias not found (registry file " + RegistryFilePath() + ")" : problem);
+  }
   std::string driver = TrimmedCopy(key->ValueOr("DRIVER"));
   if (driver.empty() || SameText(driver, "SQLITE")) {
     impl_ = ConnectSqlite(alias_, *key, params_);

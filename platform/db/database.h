@@ -90,15 +90,24 @@ class Session {
   // "SQLITE" or "ODBC" once connected, else "".
   std::string DriverName() const;
 
+  // Why the session is not connected, added to the "not connected" error of
+  // every operation that needs the connection. Connect records its own
+  // failures; a caller that cannot even try (no alias configured) says why
+  // here. Cleared by a successful Connect.
+  void SetNotConnectedReason(const std::string& reason) { not_connected_reason_ = reason; }
+  const std::string& NotConnectedReason() const { return not_connected_reason_; }
+
  private:
   friend class Query;
   std::string alias_;
   StringList params_;
   [[noreturn]] void Fail(const std::string& what) const;
   SessionImpl& Impl(const char* operation) const;
+  void ConnectToAlias();
 
   std::unique_ptr<SessionImpl> impl_;
   std::vector<Query*> queries_;  // not owned; queries register themselves
+  std::string not_connected_reason_;
 };
 
 // The current row's value of one column. At Eof every field is null; field

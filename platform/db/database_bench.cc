@@ -50,8 +50,7 @@ std::string SchemaText() {
   if (p && *p) {
     path = p;
   } else {
-    for (const char* c : {"demo/erp-schema.sql", "../demo/erp-schema.sql", "../../demo/erp-schema.sql",
-                          "/work/main/demo/erp-schema.sql"}) {
+    for (const char* c : {"demo/erp-schema.sql", "../demo/erp-schema.sql", "../../demo/erp-schema.sql"}) {
       if (qrv::FileExists(c)) {
         path = c;
         break;
