@@ -7,8 +7,10 @@
 #include "codepage/translator.h"  // the fixed-text translator is released with the module
 #include "batch/ui/status_form.h"
 #include "batch/ui/terminal_progress.h"
+#include "batch/ui/window_progress.h"
 #include "platform/datetime.h"
 #include "plugin/svr_controller.h"
+#include "plugin/this_build.h"
 #include "util/lib_strs.h"
 
 namespace qrv {
@@ -21,7 +23,7 @@ TdmBatch::TdmBatch() {
   qryGetDay = &AddQuery("qryGetDay");
   qryGetDay->AddSQL("Select TODAY=getdate()");
   WorkDLLPaths = std::make_unique<StringList>();
-  progress_sink_factory = [] { return MakeDefaultProgressSink(); };
+  progress_sink_factory = [] { return MakeProgressSink(ThisBuild()); };
 }
 
 TdmBatch::~TdmBatch() {

@@ -143,10 +143,15 @@ RunOutcome E2EInstallation::Run(const Variant& params, const std::string& plugin
 }
 
 int E2EInstallation::RunHost(const std::string& entry_json, std::string* out) const {
+  return RunHost(entry_json, out, "");
+}
+
+int E2EInstallation::RunHost(const std::string& entry_json, std::string* out, const std::string& extra_args,
+                             const std::string& env) const {
   const std::string entry = root_ + "/entry.json";
   WriteText(entry, entry_json);
-  const std::string cmd =
-      Env("QRV_BUILD_DIR") + "/bin/qrvbatch run '" + entry + "' --plugin '" + options_.plugin + "' 2>&1";
+  const std::string cmd = (env.empty() ? "" : "env " + env + " ") + Env("QRV_BUILD_DIR") + "/bin/qrvbatch run '" +
+                          entry + "' --plugin '" + options_.plugin + "' " + extra_args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (p == nullptr) return -1;
   std::string text;

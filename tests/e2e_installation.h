@@ -61,6 +61,10 @@ class E2EInstallation {
   // plug-in; returns its exit status and fills out with its standard output
   // and error.
   int RunHost(const std::string& entry_json, std::string* out) const;
+  // The same with further arguments of "run" (given as shell words) and
+  // environment assignments for the host ("NAME=value ...").
+  int RunHost(const std::string& entry_json, std::string* out, const std::string& extra_args,
+              const std::string& env = "") const;
 
   // Reads a file whole; "" when missing.
   static std::string ReadFile(const std::string& path);
