@@ -62,7 +62,8 @@ class TdmBatch {
 
   // A fixed text of the files and the run log (written in Simplified
   // characters) in the script of the data code page: Traditional for "950",
-  // through the language library; unchanged otherwise. When the library
+  // through the language library (second build: the language object
+  // "LingoS.Class1"); unchanged otherwise. When the library
   // cannot be loaded or cannot convert, logs the reason and raises it.
   std::string FixedText(std::string_view simplified);
   // As FixedText, for a text of the run log only: on failure the text comes
@@ -184,8 +185,11 @@ class TdmBatch {
 
  private:
   std::vector<std::unique_ptr<db::Query>> queries_;
-  // Loaded on the first fixed text of a "950" installation.
+  // The conversion of fixed texts; raises when it cannot be made.
+  std::string ToTraditional(std::string_view simplified);
+  // Loaded (created) on the first fixed text of a "950" installation.
   std::unique_ptr<TTranslator> fixed_text_translator_;
+  OleObject fixed_text_language_;
 };
 
 // Holder of a sibling plug-in: its library and its controller. Destroying it

@@ -102,7 +102,8 @@ E2EInstallation::E2EInstallation(E2EOptions options) : options_(std::move(option
   std::string services;
   if (options_.register_services) {
     const std::string lib = Env("QRV_BUILD_DIR") + "/lib/qrvservices.so";
-    for (const char* id : {"TallyS.Class1", "VarKeepS.Class1", "CheckerS.Class1", "TxnHub.TxnManager"}) {
+    for (const char* id : {"TallyS.Class1", "VarKeepS.Class1", "CheckerS.Class1", "TxnHub.TxnManager",
+                           "LingoC.Class1", "LingoS.Class1"}) {
       services += std::string("[HKEY_CLASSES_ROOT\\") + id + "\\InprocServer32]\r\n@=" + RegValue(lib) + "\r\n\r\n";
     }
   }
