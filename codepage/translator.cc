@@ -2,7 +2,25 @@
 
 #include <utility>
 
+#include "platform/os.h"
+
 namespace qrv {
+
+namespace {
+
+// Where the library is looked for: beside the file that holds this code (the
+// plug-in or the UI library; both lie in the same directory as the language
+// library) when it is there, else by its bare name through the system's
+// library search (the caller's run path, LD_LIBRARY_PATH, the system's
+// directories).
+std::string LibraryPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  static const char marker = 0;
+  const std::string beside = ModuleDirectoryOf(&marker) + name;
+  return beside != name && FileExists(beside) ? beside : name;
+}
+
+}  // namespace
 
 TTranslator::TTranslator(std::string library_name) : library_name_(std::move(library_name)) {
   LoadLanguageLibrary();
@@ -12,9 +30,7 @@ TTranslator::~TTranslator() { FreeLanguageLibrary(); }
 
 void TTranslator::LoadLanguageLibrary() {
   if (library_.Loaded()) return;
-  // A bare file name: the dynamic loader searches the run path of the library
-  // that holds this code, then the system's directories.
-  if (!library_.Load(library_name_)) throw Exception("Load Library " + library_name_ + " Error!");
+  if (!library_.Load(LibraryPath(library_name_))) throw Exception("Load Library " + library_name_ + " Error!");
   gb_to_big5_ = reinterpret_cast<LanguageEntry>(library_.Symbol(kGBtoBig5Entry));
   big5_to_gb_ = reinterpret_cast<LanguageEntry>(library_.Symbol(kBig5toGBEntry));
   if (gb_to_big5_ == nullptr || big5_to_gb_ == nullptr) {

@@ -4,6 +4,7 @@
 //   qrvbatch run ENTRY.json [--plugin FILE] [--window]
 //   qrvbatch demo [DIR] [--setup-only]
 //   qrvbatch scramble            (the password on standard input)
+//   qrvbatch validate DIR [--description FILE] [--code-page 936|950] [--json]
 //   qrvbatch --version
 #include <dirent.h>
 #include <limits.h>
@@ -25,6 +26,7 @@
 #include "host/host_paths.h"
 #include "host/plugin_runner.h"
 #include "host/password_input.h"
+#include "host/validate/validate.h"
 #include "profile/password.h"
 
 namespace {
@@ -158,6 +160,16 @@ int main(int argc, char** argv) {
   // Taken only to refuse it: an argument shows in the process list.
   scramble->add_option("PASSWORD", password)->group("");
 
+  qrv::validate::Options check;
+  CLI::App* validate = app.add_subcommand(
+      "validate", "Check a set of interface files for format and consistency (exit 0 valid, 4 errors, 2 usage)");
+  validate->add_option("DIR", check.directory, "directory of the interface files")->required();
+  validate->add_option("--description", check.description, "description file (default: the one in DIR)");
+  validate->add_option("--code-page", check.code_page, "code page of the files")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"936", "950"}));
+  validate->add_flag("--json", check.json, "write the report as JSON");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -172,6 +184,7 @@ int main(int argc, char** argv) {
     if (window) setenv("QRV_PROGRESS", "window", 1);
     return RunEntry(entry, plugin);
   }
+  if (*validate) return qrv::validate::Validate(check, std::cout, std::cerr);
   if (*scramble) {
     if (scramble->count("PASSWORD") != 0) {
       std::cerr << "qrvbatch: scramble takes no password argument: it would show in the process list and the "

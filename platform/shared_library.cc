@@ -61,6 +61,15 @@ void* SharedLibrary::Symbol(const std::string& name) {
   return address;
 }
 
+std::string ModuleDirectoryOf(const void* address) {
+  Dl_info info{};
+  if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
+  std::string file = info.dli_fname;
+  const size_t slash = file.rfind('/');
+  if (slash == std::string::npos) return {};
+  return file.substr(0, slash + 1);
+}
+
 void SharedLibrary::Unload() {
   if (handle_ != nullptr) {
     dlclose(handle_);

@@ -47,6 +47,13 @@ class SharedLibrary {
   std::string error_;
 };
 
+// The directory (ending in "/") of the loaded file (executable or shared
+// library) that holds `address`; empty when the loader cannot tell. Lets a
+// library find its companions beside it even where the loader's own search
+// by the caller's run path does not apply (a sanitizer's interceptor of
+// dlopen becomes the caller).
+std::string ModuleDirectoryOf(const void* address);
+
 }  // namespace qrv
 
 #endif  // QRV_PLATFORM_SHARED_LIBRARY_H_

@@ -239,6 +239,18 @@ TEST_F(CodeConverterTest, ControlTextOnlyOnA950System) {
   EXPECT_EQ(label950->text(), "處理進度");
 }
 
+TEST_F(CodeConverterTest, DesignTypeChoosesTheProfile) {
+  Install("936", "936");
+  WriteFile(srv_ + "/QuintorS.ini", "[CodePage]\r\nUICodePage=950\r\nDBCodePage=936\r\n");
+  TCodeConverter client(nullptr, dtClient), server(nullptr, dtServer);
+  EXPECT_EQ(client.UIConvertMode, 0);
+  EXPECT_EQ(client.Translator(), nullptr);
+  EXPECT_EQ(server.UICodePage, "950");
+  EXPECT_EQ(server.UIConvertMode, 2);
+  EXPECT_EQ(server.DBConvertMode, 2);
+  EXPECT_NE(server.Translator(), nullptr);
+}
+
 TEST_F(CodeConverterTest, ValuesAndArrays) {
   Install("936", "950");
   TCodeConverter c;
@@ -358,6 +370,40 @@ TEST_F(CodeConverterTest, SecondBuildWithoutInstallationKeyOnA950SystemGivesMode
   EXPECT_EQ(form.QvConverter->SysCodePage, "950");
   EXPECT_EQ(form.GetUIConvertMode(), 0);
   EXPECT_EQ(form.QvConverter->Translator(), nullptr);
+}
+
+// A compound control of another folder: its kind rule is added from outside
+// and, placed before the combo-box rule, wins over it for a class derived
+// from the combo box (the first matching rule applies).
+class TPickBox : public TComboBox {
+  Q_OBJECT
+ public:
+  using TComboBox::TComboBox;
+  TListView* inner = new TListView(this);  // not a component of the form
+};
+
+TEST_F(CodeConverterTest, KindRuleAddedFromOutsideRunsInItsPlace) {
+  static int calls = 0;
+  TCodeConverter::AddKindRule(
+      TPickBox::staticMetaObject,
+      [](const TCodeConverter& c, QObject& o, bool deep) {
+        ++calls;
+        EXPECT_TRUE(deep);
+        c.ConvertListView(*static_cast<TPickBox&>(o).inner);
+      },
+      &TComboBox::staticMetaObject);
+  Install("936", "950");
+  TQVForm form;
+  auto* pick = form.Own<TPickBox>();
+  pick->inner->AddColumn("科目代码");
+  pick->inner->AddItem("资产");
+  auto* combo = form.Own<TComboBox>();
+  form.ConvertOnce();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(pick->inner->ColumnCaption(0), "科目代碼");
+  EXPECT_EQ(pick->inner->ItemCaption(0), "資產");
+  EXPECT_EQ(pick->Style(), TComboBox::csOwnerDrawVariable);  // property rule only, not the combo rule
+  EXPECT_EQ(combo->Style(), TComboBox::csOwnerDrawFixed);
 }
 
 }  // namespace

@@ -1,0 +1,549 @@
+#include "host/validate/data_file_check.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "host/validate/field_text.h"
+#include "host/validate/line_reader.h"
+#include "platform/float_format.h"
+
+namespace qrv::validate {
+
+namespace {
+
+constexpr char kEndMark = '\x1a';
+constexpr size_t kShownValue = 60;  // bytes of a value quoted in a message
+
+// Bit i set for each of the n (at most 16) bytes at p that is a tab, a
+// double quote, another control character or a byte of 0x80 and above.
+uint32_t SpecialBytes(const unsigned char* p, size_t n) {
+#if defined(__SSE2__)
+  if (n == 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed: bytes of 0x80 and above count as below 0x20 too.
+    const __m128i low_or_high = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
+    const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(low_or_high, quote)));
+  }
+#endif
+  uint32_t mask = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] < 0x20 || p[i] == '"' || p[i] >= 0x80) mask |= 1u << i;
+  }
+  return mask;
+}
+
+// Whether the last field of text opens a quoted text without closing it:
+// the record goes on after a line break inside that text.
+bool EndsInOpenText(std::string_view text) {
+  size_t tab = text.rfind('\t');
+  std::string_view last = tab == std::string_view::npos ? text : text.substr(tab + 1);
+  return !last.empty() && last.front() == '"' && (last.size() == 1 || last.back() != '"');
+}
+
+size_t FieldCount(std::string_view text) {
+  size_t n = 1;
+  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\t', text.end() - p))) != nullptr;
+       ++p) {
+    ++n;
+  }
+  return n;
+}
+
+class DataFileChecker {
+ public:
+  DataFileChecker(const DataFileSpec& spec, const CodePageBytes& cp, AccountIndex& accounts, Report& report)
+      : spec_(spec), cp_(cp), accounts_(accounts), report_(report), name_(spec.file_name) {
+    label_ = spec.Find("科目代码");
+    category_ = spec.Find("科目类别");
+    balance_ = spec.Find("年初金额");
+    date_ = spec.Find("凭证日期");
+    type_ = spec.Find("凭证类型");
+    number_ = spec.Find("凭证编号");
+    debit_ = spec.Find("借方金额");
+    credit_ = spec.Find("贷方金额");
+    if (debit_ >= 0) report_.amount_decimals = spec.fields[static_cast<size_t>(debit_)].decimals;
+    if (balance_ >= 0) report_.balance_decimals = spec.fields[static_cast<size_t>(balance_)].decimals;
+    voucher_check_ = spec.role == Role::kVouchers && label_ >= 0 && date_ >= 0 && type_ >= 0 && number_ >= 0 &&
+                     debit_ >= 0 && credit_ >= 0;
+    fields_.reserve(spec.fields.size() + 1);
+  }
+
+  FileSummary Check(const std::string& path);
+
+ private:
+  // Adds a problem; the message is built only when it will be listed.
+  template <typename Message>
+  void Problem(Severity severity, int64_t line, int field, const char* kind, Message&& message) {
+    // Kinds are literals: once one is listed in full, its further problems
+    // are only counted here, without a look-up in the report.
+    auto unlisted = unlisted_.find(kind);
+    if (unlisted != unlisted_.end()) {
+      ++unlisted->second.second;
+      return;
+    }
+    if (!report_.Listing(name_, kind)) {
+      unlisted_.emplace(kind, std::make_pair(severity, int64_t{1}));
+      return;
+    }
+    std::string field_name;
+    if (field > 0 && static_cast<size_t>(field) <= spec_.fields.size()) {
+      field_name = spec_.fields[static_cast<size_t>(field - 1)].name;
+    }
+    report_.Add({severity, name_, line, field, std::move(field_name), kind, message()});
+  }
+  // A value quoted for a message, in UTF-8.
+  std::string Shown(std::string_view bytes) const {
+    std::string text = cp_.ToUtf8(bytes.substr(0, kShownValue));
+    if (bytes.size() > kShownValue) text += "...";
+    return text;
+  }
+  // Line end, end mark and bytes of one line of the file.
+  void CheckLine(int64_t line, std::string_view text);
+  // Puts the lines of one record together: a text value that holds a line
+  // break splits its record over several lines of the file.
+  void TakeLine(int64_t line, std::string_view text);
+  void ReleaseHeld();
+  // split: fields_ already hold the fields of text.
+  void CheckRecord(int64_t line, std::string_view text, bool split);
+  struct LineScan {
+    size_t first_bad = std::string_view::npos;  // offset of a byte not valid in the code page
+    int bad_field = 0;
+    bool cr = false, end_mark = false;
+  };
+  // Splits text into fields_ (with quotes_) and notes what else it holds.
+  LineScan ScanLine(std::string_view text);
+  void CheckFields(int64_t line, bool trimmed);
+  // Whether each field present has the form of its declared type: quoted
+  // for text and dates, unquoted for numbers.
+  bool FormsMatch() const;
+  void TakeAccount(int64_t line);
+  bool KnownLabel(int64_t line, std::string_view label);
+  void TakeBalance(int64_t line);
+  void TakeVoucherRecord(int64_t line);
+  void CloseVoucher();
+  static std::string_view Inner(std::string_view quoted) {
+    return quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"' ? quoted.substr(1, quoted.size() - 2)
+                                                                              : quoted;
+  }
+
+  const DataFileSpec& spec_;
+  const CodePageBytes& cp_;
+  AccountIndex& accounts_;
+  Report& report_;
+  const std::string name_;
+  int label_, category_, balance_, date_, type_, number_, debit_, credit_;
+  bool voucher_check_ = false;
+  std::vector<std::string_view> fields_;  // of the record being checked
+  std::vector<uint32_t> quotes_;          // double quotes in each of its fields
+  bool numbers_ok_ = true;                // its number fields are empty or numbers
+  std::string last_good_date_;            // the last date found valid: records come by date
+  std::map<const char*, std::pair<Severity, int64_t>> unlisted_;  // kind -> problems only counted
+  std::string held_;                      // the lines so far of a record split by a line break
+  int64_t held_first_ = 0;                // its first line; 0 when none is held
+  int64_t records_ = 0;
+
+  // The voucher being summed: its records are consecutive in the file.
+  struct Voucher {
+    bool open = false;
+    bool incomplete = false;  // a record of it could not be read
+    std::string key;          // date, type and number, tab-separated
+    int64_t first_line = 0, last_line = 0;
+    long double debit = 0, credit = 0;
+  } voucher_;
+  std::string key_;
+};
+
+FileSummary DataFileChecker::Check(const std::string& path) {
+  FileSummary summary{spec_.file_name, RoleName(spec_.role), true, 0, 0};
+  LineReader reader(path);
+  Line line;
+  int64_t end_mark_line = 0;
+  bool after_end_reported = false;
+  Line::End last_end = Line::End::kCrLf;
+  while (reader.Next(line)) {
+    summary.lines = line.number;
+    last_end = line.end;
+    if (line.cut_short) {
+      Problem(Severity::kError, line.number, 0, "line-length",
+              [&] { return "longer than " + std::to_string(LineReader::kMaxLine) + " bytes"; });
+      continue;
+    }
+    if (line.end == Line::End::kLf) {
+      Problem(Severity::kError, line.number, 0, "line-end", [] { return std::string("ends in LF without CR"); });
+    }
+    if (end_mark_line != 0) {
+      ReleaseHeld();
+      if (!after_end_reported) {
+        Problem(Severity::kError, line.number, 0, "end-mark", [&] {
+          return "a line after the end mark of line " + std::to_string(end_mark_line) +
+                 ": the end mark must stand alone on the last line";
+        });
+        after_end_reported = true;
+      }
+      continue;
+    }
+    std::string_view text = line.text;
+    if (line.end == Line::End::kEndOfFile && !text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (text.size() == 1 && text[0] == kEndMark) {
+      ReleaseHeld();
+      end_mark_line = line.number;
+      continue;
+    }
+    CheckLine(line.number, text);
+    TakeLine(line.number, text);
+  }
+  ReleaseHeld();
+  summary.records = records_;
+  if (summary.lines == 0) {
+    Problem(Severity::kError, 0, 0, "end-mark", [] { return std::string("the file is empty: not even the end mark"); });
+  } else {
+    if (last_end == Line::End::kEndOfFile) {
+      Problem(Severity::kError, summary.lines, 0, "line-end",
+              [] { return std::string("the last line does not end in CR LF: the file may be cut short"); });
+    }
+    if (end_mark_line == 0) {
+      Problem(Severity::kError, summary.lines, 0, "end-mark", [] {
+        return std::string("no end mark: the last line must hold only the byte 1A; the file may be cut short");
+      });
+    }
+  }
+  if (spec_.role == Role::kVouchers) CloseVoucher();
+  for (const auto& [kind, counted] : unlisted_) report_.CountOnly(counted.first, name_, kind, counted.second);
+  if (spec_.role == Role::kAccounts) {
+    accounts_.read = true;
+    for (size_t i = 0; i < accounts_.labels.Size(); ++i) {
+      const std::string_view label = accounts_.labels.LabelAt(i);
+      for (size_t dash = label.find('-'); dash != std::string::npos; dash = label.find('-', dash + 1)) {
+        std::string_view prefix = label.substr(0, dash);
+        if (accounts_.labels.Find(prefix) != nullptr) accounts_.parents.emplace(prefix);
+      }
+    }
+  }
+  return summary;
+}
+
+DataFileChecker::LineScan DataFileChecker::ScanLine(std::string_view text) {
+  // One pass over the line: fields at tabs, quotes counted per field,
+  // control characters noted, double-byte characters checked. Only the bytes
+  // that matter (tabs, quotes, controls, high bytes) are visited, sixteen
+  // bytes at a time. A trail byte is never a tab, quote or control
+  // character in these code pages, so a split cannot fall inside a character.
+  LineScan scan;
+  fields_.clear();
+  quotes_.clear();
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  size_t start = 0;      // of the current field
+  uint32_t quotes = 0;   // in the current field
+  size_t next_char = 0;  // where the next character begins (after a trail byte)
+  for (size_t base = 0; base < n; base += 16) {
+    uint32_t mask = SpecialBytes(p + base, std::min<size_t>(16, n - base));
+    while (mask != 0) {
+      const size_t i = base + static_cast<size_t>(__builtin_ctz(mask));
+      mask &= mask - 1;
+      if (i < next_char) continue;  // the trail byte of a character
+      const unsigned char c = p[i];
+      if (c == '\t') {
+        fields_.push_back(text.substr(start, i - start));
+        quotes_.push_back(quotes);
+        quotes = 0;
+        start = i + 1;
+      } else if (c == '"') {
+        ++quotes;
+      } else if (c < 0x80) {
+        if (c == '\r') scan.cr = true;
+        if (c == static_cast<unsigned char>(kEndMark)) scan.end_mark = true;
+      } else if (cp_.IsSingle(c)) {
+      } else if (i + 1 < n && cp_.IsPair(c, p[i + 1])) {
+        next_char = i + 2;
+      } else if (scan.first_bad == std::string_view::npos) {
+        scan.first_bad = i;
+        scan.bad_field = static_cast<int>(fields_.size()) + 1;
+      }
+    }
+  }
+  fields_.push_back(text.substr(start));
+  quotes_.push_back(quotes);
+  return scan;
+}
+
+void DataFileChecker::CheckLine(int64_t n, std::string_view text) {
+  const LineScan scan = ScanLine(text);
+  if (scan.cr) Problem(Severity::kError, n, 0, "line-end", [] { return std::string("a CR inside the line"); });
+  if (scan.end_mark) {
+    Problem(Severity::kError, n, 0, "end-mark", [] { return std::string("an end mark inside a record"); });
+  }
+  if (scan.first_bad != std::string_view::npos) {
+    Problem(Severity::kError, n, held_first_ == 0 ? scan.bad_field : 0, "bad-bytes", [&] {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(text[scan.first_bad]));
+      return "byte " + std::string(hex) + " at byte " + std::to_string(scan.first_bad + 1) +
+             " of the line is not a character of code page " + cp_.CodePage();
+    });
+  }
+}
+
+void DataFileChecker::TakeLine(int64_t n, std::string_view text) {
+  const size_t declared = spec_.fields.size();
+  bool split = true;  // fields_ hold the fields of text
+  if (held_first_ != 0) {
+    held_ += '\n';
+    held_ += text;
+    const size_t count = FieldCount(held_);
+    if (count == declared && !EndsInOpenText(held_)) {
+      const int64_t first = held_first_;
+      Problem(Severity::kWarning, first, 0, "split-record", [&] {
+        return "a text value holds a line break, so the record spans lines " + std::to_string(first) + " to " +
+               std::to_string(n) + " (the export writes text as stored)";
+      });
+      held_first_ = 0;
+      CheckRecord(first, held_, false);
+      return;
+    }
+    if (count < declared && EndsInOpenText(held_) && held_.size() < LineReader::kMaxLine) return;
+    // No continuation: the held line was a record of its own, and so is this one.
+    held_.resize(held_.size() - text.size() - 1);
+    ReleaseHeld();
+    split = false;
+  }
+  if (EndsInOpenText(text) && (split ? fields_.size() : FieldCount(text)) < declared) {
+    held_.assign(text);
+    held_first_ = n;
+    return;
+  }
+  CheckRecord(n, text, split);
+}
+
+void DataFileChecker::ReleaseHeld() {
+  if (held_first_ == 0) return;
+  const int64_t first = held_first_;
+  held_first_ = 0;
+  // Only its first line is judged as a record; later lines were taken as its
+  // continuation and cannot be told apart any more.
+  size_t lf = held_.find('\n');
+  CheckRecord(first, std::string_view(held_).substr(0, lf), false);
+}
+
+void DataFileChecker::CheckRecord(int64_t n, std::string_view text, bool split) {
+  ++records_;
+  if (!split) ScanLine(text);
+  const size_t declared = spec_.fields.size();
+  bool trimmed = false;
+  if (fields_.size() + 1 == declared && spec_.fields.back().type == FieldType::kNumber && FormsMatch()) {
+    // An empty last number and its tab are trimmed off a voucher's summary
+    // record by the export: the record is readable, the value empty. (A
+    // last field cut off by damage looks the same.)
+    Problem(Severity::kWarning, n, static_cast<int>(declared), "trimmed-field", [&] {
+      return std::to_string(fields_.size()) + " fields; the last one, declared as a number, is missing (empty)";
+    });
+    fields_.emplace_back();
+    quotes_.push_back(0);
+    trimmed = true;
+  }
+  if (fields_.size() != declared) {
+    Problem(Severity::kError, n, 0, "field-count", [&] {
+      return std::to_string(fields_.size()) + " fields; the description declares " + std::to_string(declared);
+    });
+    // The fields cannot be told apart; only the account's label is kept, so
+    // that the other files do not report it as unknown.
+    if (spec_.role == Role::kAccounts && label_ == 0 && !fields_.empty()) TakeAccount(n);
+    if (voucher_check_) voucher_.incomplete = true;
+    return;
+  }
+  CheckFields(n, trimmed);
+  switch (spec_.role) {
+    case Role::kAccounts:
+      if (label_ >= 0) TakeAccount(n);
+      break;
+    case Role::kBalances:
+      if (label_ >= 0) TakeBalance(n);
+      break;
+    case Role::kVouchers:
+      if (voucher_check_) TakeVoucherRecord(n);
+      break;
+    case Role::kOther:
+      break;
+  }
+}
+
+bool DataFileChecker::FormsMatch() const {
+  for (size_t i = 0; i < fields_.size() && i < spec_.fields.size(); ++i) {
+    const std::string_view f = fields_[i];
+    const bool quoted = f.size() >= 2 && f.front() == '"' && f.back() == '"';
+    if (quoted != (spec_.fields[i].type != FieldType::kNumber)) return false;
+  }
+  return true;
+}
+
+void DataFileChecker::CheckFields(int64_t line, bool trimmed) {
+  const size_t checked = trimmed ? fields_.size() - 1 : fields_.size();
+  numbers_ok_ = true;
+  for (size_t i = 0; i < checked; ++i) {
+    const std::string_view f = fields_[i];
+    const FieldSpec& spec = spec_.fields[i];
+    const int pos = static_cast<int>(i) + 1;
+    if (spec.type == FieldType::kNumber) {
+      if (f.empty()) {
+        // What the export writes for a null in a column read as text.
+        Problem(Severity::kWarning, line, pos, "empty-number",
+                [] { return std::string("empty: a reader may take it for 0 or refuse it"); });
+      } else if (f.front() == '"') {
+        numbers_ok_ = false;
+        Problem(Severity::kError, line, pos, "quoted-number",
+                [&] { return "a number in double quotes: " + Shown(f); });
+      } else if (!IsNumberText(f)) {
+        numbers_ok_ = false;
+        Problem(Severity::kError, line, pos, "bad-number", [&] { return "not a number: " + Shown(f); });
+      }
+      continue;
+    }
+    if (f.size() < 2 || f.front() != '"' || f.back() != '"') {
+      Problem(Severity::kError, line, pos, "unquoted-text",
+              [&] { return "not enclosed in double quotes: " + Shown(f); });
+      continue;
+    }
+    const std::string_view inner = f.substr(1, f.size() - 2);
+    if (spec.type == FieldType::kDate) {
+      if (inner.empty() || inner == last_good_date_) continue;
+      int64_t days;
+      if (ParseIsoDate(inner, days)) {
+        last_good_date_.assign(inner);
+      } else {
+        Problem(Severity::kError, line, pos, "bad-date", [&] { return "not a date YYYY-MM-DD: " + Shown(inner); });
+      }
+      continue;
+    }
+    if (quotes_[i] > 2) {
+      // Written as stored, without escaping: a reader that splits at quotes
+      // goes wrong here.
+      Problem(Severity::kWarning, line, pos, "quote-in-text",
+              [&] { return "a double quote inside the text: " + Shown(inner); });
+    }
+    if (spec.width > 0 && inner.size() > static_cast<size_t>(spec.width)) {
+      Problem(Severity::kWarning, line, pos, "too-wide", [&] {
+        return std::to_string(inner.size()) + " bytes, wider than the declared " + std::to_string(spec.width) +
+               ": " + Shown(inner);
+      });
+    }
+  }
+}
+
+void DataFileChecker::TakeAccount(int64_t line) {
+  const std::string_view label = Inner(fields_[static_cast<size_t>(label_)]);
+  if (label.empty()) {
+    // The export writes "" for an account code that has no label.
+    Problem(Severity::kWarning, line, label_ + 1, "empty-label",
+            [] { return std::string("an account without a label"); });
+    return;
+  }
+  uint32_t category = 0;
+  if (category_ >= 0 && static_cast<size_t>(category_) < fields_.size()) {
+    const std::string_view text = Inner(fields_[static_cast<size_t>(category_)]);
+    size_t i = 0;
+    while (i < accounts_.categories.size() && accounts_.categories[i] != text) ++i;
+    if (i == accounts_.categories.size()) {
+      accounts_.categories.emplace_back(text);
+      accounts_.category_totals.push_back(0);
+      accounts_.category_accounts.push_back(0);
+    }
+    category = static_cast<uint32_t>(i);
+  } else if (accounts_.categories.empty()) {
+    accounts_.categories.emplace_back();
+    accounts_.category_totals.push_back(0);
+    accounts_.category_accounts.push_back(0);
+  }
+  if (const LabelTable::Account* earlier = accounts_.labels.Add(label, {category, line})) {
+    Problem(Severity::kError, line, label_ + 1, "duplicate-label", [&] {
+      return "the label " + Shown(label) + " is already that of line " + std::to_string(earlier->line);
+    });
+  }
+}
+
+bool DataFileChecker::KnownLabel(int64_t line, std::string_view label) {
+  if (!accounts_.read) return false;
+  if (label.empty()) {
+    Problem(Severity::kWarning, line, label_ + 1, "empty-label",
+            [] { return std::string("no account label: the ledger's account code has none"); });
+    return false;
+  }
+  if (accounts_.labels.Find(label) == nullptr) {
+    Problem(Severity::kError, line, label_ + 1, "unknown-label",
+            [&] { return "the account " + Shown(label) + " is not in the account file"; });
+    return false;
+  }
+  return true;
+}
+
+void DataFileChecker::TakeBalance(int64_t line) {
+  const std::string_view label = Inner(fields_[static_cast<size_t>(label_)]);
+  if (!KnownLabel(line, label) || balance_ < 0) return;
+  const std::string_view amount = fields_[static_cast<size_t>(balance_)];
+  if (amount.empty() || !numbers_ok_ || accounts_.parents.find(label) != accounts_.parents.end()) return;
+  const uint32_t c = accounts_.labels.Find(label)->category;
+  accounts_.category_totals[c] += NumberValue(amount);
+  accounts_.category_accounts[c] += 1;
+}
+
+void DataFileChecker::TakeVoucherRecord(int64_t line) {
+  KnownLabel(line, Inner(fields_[static_cast<size_t>(label_)]));
+  key_.clear();
+  key_ += fields_[static_cast<size_t>(date_)];
+  key_ += '\t';
+  key_ += fields_[static_cast<size_t>(type_)];
+  key_ += '\t';
+  key_ += fields_[static_cast<size_t>(number_)];
+  if (!voucher_.open || key_ != voucher_.key) {
+    CloseVoucher();
+    voucher_.open = true;
+    voucher_.incomplete = false;
+    voucher_.key = key_;
+    voucher_.first_line = line;
+    voucher_.debit = voucher_.credit = 0;
+  }
+  voucher_.last_line = line;
+  const std::string_view debit = fields_[static_cast<size_t>(debit_)];
+  const std::string_view credit = fields_[static_cast<size_t>(credit_)];
+  // An empty amount is a side left empty; a malformed one was reported.
+  if (!numbers_ok_) voucher_.incomplete = true;
+  const long double d = debit.empty() || voucher_.incomplete ? 0 : NumberValue(debit);
+  const long double c = credit.empty() || voucher_.incomplete ? 0 : NumberValue(credit);
+  voucher_.debit += d;
+  voucher_.credit += c;
+  report_.debit_total += d;
+  report_.credit_total += c;
+}
+
+void DataFileChecker::CloseVoucher() {
+  if (!voucher_.open) return;
+  voucher_.open = false;
+  ++report_.vouchers;
+  if (voucher_.incomplete) return;
+  const long double scale = std::pow(10.0L, report_.amount_decimals);
+  if (std::llround(voucher_.debit * scale) == std::llround(voucher_.credit * scale)) return;
+  Problem(Severity::kWarning, voucher_.first_line, 0, "unbalanced-voucher", [&] {
+    auto amount = [&](long double v) { return FloatToStr(static_cast<double>(std::round(v * scale) / scale)); };
+    std::string key = voucher_.key;
+    for (char& ch : key) ch = ch == '\t' ? ' ' : ch;
+    return "voucher " + cp_.ToUtf8(key) + " (lines " + std::to_string(voucher_.first_line) + " to " +
+           std::to_string(voucher_.last_line) + "): debit total " + amount(voucher_.debit) +
+           ", credit total " + amount(voucher_.credit);
+  });
+}
+
+}  // namespace
+
+void CheckDataFile(const std::string& path, const DataFileSpec& spec, const CodePageBytes& code_page,
+                   AccountIndex& accounts, Report& report) {
+  report.files.push_back(DataFileChecker(spec, code_page, accounts, report).Check(path));
+}
+
+}  // namespace qrv::validate

@@ -1,0 +1,138 @@
+#include "host/validate/report.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "platform/float_format.h"
+
+namespace qrv::validate {
+
+namespace {
+
+const char* SeverityText(Severity s) { return s == Severity::kError ? "error" : "warning"; }
+
+// A total rounded to the declared decimals, so that sums of binary fractions
+// print as the amounts they add up to.
+double Rounded(long double value, int decimals) {
+  long double scale = std::pow(10.0L, decimals);
+  return static_cast<double>(std::round(value * scale) / scale);
+}
+
+std::string Amount(long double value, int decimals) { return FloatToStr(Rounded(value, decimals)); }
+
+}  // namespace
+
+void Report::Add(Problem problem) {
+  (problem.severity == Severity::kError ? errors_ : warnings_) += 1;
+  auto& seen = per_kind_[{problem.file, problem.kind}];
+  if (seen.second == 0) seen.first = problem.severity;
+  if (++seen.second <= kListedPerKind) listed_.push_back(std::move(problem));
+}
+
+bool Report::Listing(const std::string& file, const std::string& kind) const {
+  auto it = per_kind_.find({file, kind});
+  return it == per_kind_.end() || it->second.second < kListedPerKind;
+}
+
+void Report::CountOnly(Severity severity, const std::string& file, const std::string& kind, int64_t count) {
+  (severity == Severity::kError ? errors_ : warnings_) += count;
+  auto& seen = per_kind_[{file, kind}];
+  if (seen.second == 0) seen.first = severity;
+  seen.second += count;
+}
+
+std::vector<Report::Unlisted> Report::UnlistedCounts() const {
+  std::vector<Unlisted> out;
+  for (const auto& [key, seen] : per_kind_) {
+    if (seen.second > kListedPerKind) out.push_back({key.first, key.second, seen.first, seen.second - kListedPerKind});
+  }
+  return out;
+}
+
+void WriteText(const Report& r, std::ostream& out) {
+  for (const Problem& p : r.Listed()) {
+    out << p.file;
+    if (p.line > 0) out << ":" << p.line;
+    out << ": " << SeverityText(p.severity) << " [" << p.kind << "]";
+    if (p.field > 0) {
+      out << " field " << p.field;
+      if (!p.field_name.empty()) out << " (" << p.field_name << ")";
+    }
+    out << ": " << p.message << "\n";
+  }
+  for (const auto& u : r.UnlistedCounts()) {
+    out << u.file << ": ... and " << u.count << " more [" << u.kind << "] " << SeverityText(u.severity)
+        << (u.count == 1 ? "" : "s") << " not listed\n";
+  }
+  if (!r.Listed().empty()) out << "\n";
+
+  out << "Interface files in " << r.directory << " (code page " << r.code_page << ")\n";
+  for (const FileSummary& f : r.files) {
+    out << "  " << f.file << "  " << f.role << ": ";
+    if (!f.present) {
+      out << "missing\n";
+      continue;
+    }
+    if (f.role == "description") {
+      out << f.lines << " lines, year " << (r.year.empty() ? "?" : r.year) << ", " << r.periods << " periods\n";
+    } else {
+      out << f.records << " records\n";
+    }
+  }
+  out << "  vouchers: " << r.vouchers << ", debit total " << Amount(r.debit_total, r.amount_decimals)
+      << ", credit total " << Amount(r.credit_total, r.amount_decimals) << "\n";
+  if (!r.categories.empty()) {
+    out << "  opening balances by category (accounts without sub-accounts):\n";
+    for (const CategoryTotal& c : r.categories) {
+      out << "    " << (c.category.empty() ? "(none)" : c.category) << ": " << Amount(c.total, r.balance_decimals)
+          << " (" << c.accounts << " accounts)\n";
+    }
+  }
+  out << r.Errors() << " error" << (r.Errors() == 1 ? "" : "s") << ", " << r.Warnings() << " warning"
+      << (r.Warnings() == 1 ? "" : "s") << "\n";
+}
+
+void WriteJson(const Report& r, std::ostream& out) {
+  using nlohmann::json;
+  json problems = json::array();
+  for (const Problem& p : r.Listed()) {
+    json j = {{"severity", SeverityText(p.severity)}, {"file", p.file}, {"kind", p.kind}, {"message", p.message}};
+    j["line"] = p.line > 0 ? json(p.line) : json(nullptr);
+    j["field"] = p.field > 0 ? json(p.field) : json(nullptr);
+    j["field_name"] = p.field_name.empty() ? json(nullptr) : json(p.field_name);
+    problems.push_back(std::move(j));
+  }
+  json unlisted = json::array();
+  for (const auto& u : r.UnlistedCounts()) {
+    unlisted.push_back({{"file", u.file}, {"kind", u.kind}, {"severity", SeverityText(u.severity)}, {"count", u.count}});
+  }
+  json files = json::array();
+  for (const FileSummary& f : r.files) {
+    json j = {{"file", f.file}, {"role", f.role}, {"present", f.present}, {"lines", f.lines}};
+    if (f.role != "description") j["records"] = f.records;
+    files.push_back(std::move(j));
+  }
+  json categories = json::array();
+  for (const CategoryTotal& c : r.categories) {
+    categories.push_back(
+        {{"category", c.category}, {"accounts", c.accounts}, {"total", Rounded(c.total, r.balance_decimals)}});
+  }
+  json doc = {{"directory", r.directory},
+              {"code_page", r.code_page},
+              {"description_file", r.description_file},
+              {"year", r.year},
+              {"periods", r.periods},
+              {"problems", std::move(problems)},
+              {"unlisted", std::move(unlisted)},
+              {"files", std::move(files)},
+              {"vouchers", r.vouchers},
+              {"debit_total", Rounded(r.debit_total, r.amount_decimals)},
+              {"credit_total", Rounded(r.credit_total, r.amount_decimals)},
+              {"opening_balances_by_category", std::move(categories)},
+              {"errors", r.Errors()},
+              {"warnings", r.Warnings()},
+              {"exit_status", r.ExitStatus()}};
+  out << doc.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+}
+
+}  // namespace qrv::validate
