@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/e2e_installation.h"
@@ -68,7 +69,11 @@ TEST_P(ProgressWindowTest, WithoutADisplayTheWindowFallsBackToTheLine) {
 TEST_P(ProgressWindowTest, OffscreenWindowIsMadeThroughTheUILibrary) {
   DisplayEnvironment env("offscreen");
   std::string loaded;
-  const int status = inst_.RunHost(kEntry, &loaded, "--window", "LD_DEBUG=files");
+  // Under the leak checker, fontconfig's process-long caches are no leak.
+  const char* source = std::getenv("QRV_SOURCE_DIR");
+  const std::string lsan =
+      source != nullptr ? std::string(" LSAN_OPTIONS=suppressions=") + source + "/codepage/ui/lsan.supp" : "";
+  const int status = inst_.RunHost(kEntry, &loaded, "--window", "LD_DEBUG=files" + lsan);
   EXPECT_EQ(status, 0) << loaded.substr(loaded.size() > 3000 ? loaded.size() - 3000 : 0);
   EXPECT_NE(loaded.find("libqrvui.so"), std::string::npos);
   EXPECT_NE(loaded.find("libQt6Widgets"), std::string::npos);
