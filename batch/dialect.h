@@ -1,5 +1,5 @@
 // Everything of the framework that differs by database kind, one entry per
-// kind: 0 MSSQL, 1 ORACLE, 2 DB2, 3 SQLITE.
+// kind: 0 MSSQL, 1 ORACLE, 2 DB2, 3 SQLITE, 4 POSTGRESQL.
 //
 // Immutable, process-wide tables; thread-safe.
 #ifndef QRV_BATCH_DIALECT_H_
@@ -9,7 +9,7 @@
 
 namespace qrv {
 
-enum DBKind : int { kMSSQL = 0, kOracle = 1, kDB2 = 2, kSQLite = 3 };
+enum DBKind : int { kMSSQL = 0, kOracle = 1, kDB2 = 2, kSQLite = 3, kPostgreSQL = 4 };
 
 struct Dialect {
   int kind;

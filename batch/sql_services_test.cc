@@ -37,6 +37,10 @@ TEST(StampSQLTest, Forms) {
        "UPDATE $$ACTMA SET COMPANY='C01', MODIFIER='U1', MODI_DATE='T',  FLAG=(CAST($$ACTMA.FLAG AS "
        "INTEGER))%999+1,"
        "MA003='x' WHERE MA001='1'"},
+      {kPostgreSQL, "UPDATE $$ACTMA SET MA003='x' WHERE MA001='1'",
+       "UPDATE $$ACTMA SET COMPANY='C01', MODIFIER='U1', MODI_DATE='T',  FLAG=(CAST($$ACTMA.FLAG AS "
+       "INTEGER))%999+1,"
+       "MA003='x' WHERE MA001='1'"},
       // A lower-case " set " is not split at: the stamp lands at the end.
       {kMSSQL, "UPDATE $$ACTMA set MA003='x'",
        "UPDATE $$ACTMA set MA003='x' SET COMPANY='C01', MODIFIER='U1', MODI_DATE='T',  "
@@ -73,7 +77,7 @@ TEST(StampSQLTest, TimeComesFromTheClockWithoutAStampDate) {
   DateTime d = 0;
   TryEncodeDate(2024, 5, 6, d);
   SetClockForTesting([d] { return d + (7 * 3600 + 8 * 60 + 9) / 86400.0 + 0.123 / 86400; });
-  for (int kind : {kMSSQL, kSQLite}) {
+  for (int kind : {kMSSQL, kSQLite, kPostgreSQL}) {
     // No session: the server-time query fails and the local time stands.
     TdmBatch m;
     SetStampValues(m, kind);

@@ -2,6 +2,7 @@
 // generated ledger of the given size, and prints the path of its queue entry.
 //
 //   ledger_gen DIR [--accounts N] [--vouchers V] [--lines K] [--log Y|N] [--lib-dir D]
+//              [--postgresql CONNECTION]
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -51,6 +52,9 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"Y", "N"}));
   app.add_option("--lib-dir", options.lib_dir, "directory of qrvservices.so and GLEX07S.so")
       ->capture_default_str();
+  app.add_option("--postgresql", options.postgresql,
+                 "load the ledger into this PostgreSQL database (ODBC connection string) and point the "
+                 "installation at it");
   CLI11_PARSE(app, argc, argv);
 
   const bool tty = isatty(STDERR_FILENO);

@@ -10,6 +10,10 @@ namespace qrv {
 // for sqlite3_exec. Static storage; never null.
 const char* ErpSchemaSql();
 
+// The same tables in PostgreSQL's types (demo/erp-schema-postgresql.sql),
+// naming no schema. Static storage; never null.
+const char* ErpSchemaPostgresqlSql();
+
 }  // namespace qrv
 
 #endif  // QRV_DEMO_ERP_SCHEMA_H_

@@ -1,5 +1,6 @@
 #include "demo/installation.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "demo/erp_schema.h"
+#include "demo/postgresql_load.h"
 #include "demo/sample_ledger.h"
 #include "demo/sqlite_file.h"
 #include "platform/exception.h"
@@ -85,15 +87,50 @@ std::string JsonString(const std::string& s) {
   return out + "\"";
 }
 
-std::string RegistryText(const InstallationPaths& p, const std::string& lib_dir) {
+// The server database of a PostgreSQL installation; empty for SQLite.
+struct ServerDatabase {
+  bool used = false;
+  PostgresqlConnection connection;
+};
+
+bool HasKey(const std::string& connection, const std::string& lower_key) {
+  std::string lower = connection;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (size_t at = lower.find(lower_key + "="); at != std::string::npos;
+       at = lower.find(lower_key + "=", at + 1)) {
+    if (at == 0 || lower[at - 1] == ';' || lower[at - 1] == ' ') return true;
+  }
+  return false;
+}
+
+// The alias reads results through a server cursor, a block of rows at a time,
+// unless the connection says otherwise: the driver would otherwise hold a
+// whole result in memory before the first row is read.
+std::string WithCursorReads(std::string connection) {
+  auto add = [&connection](const char* part) {
+    if (!connection.empty() && connection.back() != ';') connection += ';';
+    connection += part;
+  };
+  if (!HasKey(connection, "usedeclarefetch")) add("UseDeclareFetch=1");
+  if (!HasKey(connection, "fetch")) add("Fetch=1000");
+  return connection;
+}
+
+std::string RegistryText(const InstallationPaths& p, const std::string& lib_dir,
+                         const ServerDatabase& server) {
   std::string t = "Windows Registry Editor Version 5.00\r\n\r\n";
   t += "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Quintor]\r\n";
   t += "\"ServerPath\"=" + RegString(p.dir + "/server") + "\r\n";
   t += "\"ProfileType\"=\"0\"\r\n\r\n";
   t += std::string("[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\") + kAlias + "]\r\n";
-  t += "\"DRIVER\"=\"SQLITE\"\r\n";
-  t += "\"PATH\"=" + RegString(p.system_db) + "\r\n";
-  t += "\"SERVER NAME\"=\"localhost\"\r\n";
+  if (server.used) {
+    t += "\"DRIVER\"=\"ODBC\"\r\n";
+    t += "\"CONNECTION STRING\"=" + RegString(server.connection.alias_connection) + "\r\n";
+  } else {
+    t += "\"DRIVER\"=\"SQLITE\"\r\n";
+    t += "\"PATH\"=" + RegString(p.system_db) + "\r\n";
+    t += "\"SERVER NAME\"=\"localhost\"\r\n";
+  }
   for (const char* prog_id : {"TallyS.Class1", "VarKeepS.Class1", "CheckerS.Class1", "TxnHub.TxnManager",
                               "LingoC.Class1", "LingoS.Class1"}) {
     t += std::string("\r\n[HKEY_CLASSES_ROOT\\") + prog_id + "\\InprocServer32]\r\n";
@@ -102,17 +139,26 @@ std::string RegistryText(const InstallationPaths& p, const std::string& lib_dir)
   return t;
 }
 
-std::string ProfileText(const InstallationOptions& o, const InstallationPaths& p,
-                        const std::string& lib_dir) {
+std::string ProfileText(const InstallationOptions& o, const InstallationPaths& p, const std::string& lib_dir,
+                        const ServerDatabase& server) {
   std::string t;
   t += "[ProductVersion]\r\nVersion=7.0\r\n\r\n";
   t += "[CodePage]\r\nUICodePage=936\r\nDBCodePage=936\r\n\r\n";
   t += "[DBE Setting]\r\n";
   t += std::string("MainAlias=") + kAlias + "\r\n";
-  t += "MainUserName=sa\r\n";
-  t += "XXXXXX=" + EncodePassword(kDatabasePassword) + "\r\n";
-  t += "MainDBType=SQLITE\r\n";
-  t += "MainDBName=" + o.database + "\r\n\r\n";
+  if (server.used) {
+    // The session's database is the server database; the queue entry's
+    // database name picks the company's schema in it.
+    t += "MainUserName=" + server.connection.user + "\r\n";
+    t += "XXXXXX=" + EncodePassword(server.connection.password) + "\r\n";
+    t += "MainDBType=POSTGRESQL\r\n";
+    t += "MainDBName=" + server.connection.database + "\r\n\r\n";
+  } else {
+    t += "MainUserName=sa\r\n";
+    t += "XXXXXX=" + EncodePassword(kDatabasePassword) + "\r\n";
+    t += "MainDBType=SQLITE\r\n";
+    t += "MainDBName=" + o.database + "\r\n\r\n";
+  }
   t += "[BATCH Setting]\r\nBATCHPath=" + p.dir + "/server/BatchLog\r\n\r\n";
   t += "[WorkDLLPath]\r\nK1=" + lib_dir + "\r\n";
   return t;
@@ -242,6 +288,12 @@ InstallationPaths InstallationPathsFor(const InstallationOptions& o) {
 InstallationPaths CreateInstallation(const InstallationOptions& options) {
   const InstallationPaths p = InstallationPathsFor(options);
   const std::string lib_dir = Absolute(options.lib_dir);
+  ServerDatabase server;
+  if (!options.postgresql.empty()) {
+    server.used = true;
+    server.connection = SplitPostgresqlConnection(options.postgresql);
+    server.connection.alias_connection = WithCursorReads(server.connection.alias_connection);
+  }
   for (const std::string& d : {p.server_path + "data", p.output_dir, p.log_dir}) {
     if (!ForceDirectories(d)) throw OSError("Cannot create the directory " + d, errno);
   }
@@ -261,17 +313,31 @@ InstallationPaths CreateInstallation(const InstallationOptions& options) {
         FillSampleLedger(db, context);
       }
     });
+    if (server.used) {
+      PostgresqlLoad load;
+      load.connection = server.connection;
+      load.system_db = new_system;
+      load.company_db = new_company;
+      load.schema = options.database;
+      LoadIntoPostgresql(load);
+    }
   } catch (const std::exception& e) {
     RemoveFile(new_system);
     RemoveFile(new_company);
     throw Exception("Cannot create the databases of the installation in " + p.dir + ": " + e.what());
   }
 
-  WriteFileAtomically(p.profile_file, ProfileText(options, p, lib_dir));
-  WriteFileAtomically(p.registry_file, RegistryText(p, lib_dir));
+  WriteFileAtomically(p.profile_file, ProfileText(options, p, lib_dir, server));
+  WriteFileAtomically(p.registry_file, RegistryText(p, lib_dir, server));
   WriteFileAtomically(p.entry_file, EntryText(options));
-  PutInPlace(new_system, p.system_db);
-  PutInPlace(new_company, p.company_db);
+  if (server.used) {
+    // The server holds the data now.
+    RemoveFile(new_system);
+    RemoveFile(new_company);
+  } else {
+    PutInPlace(new_system, p.system_db);
+    PutInPlace(new_company, p.company_db);
+  }
   return p;
 }
 

@@ -47,6 +47,15 @@ struct InstallationOptions {
   std::string year = "2003";     // accounting year, four digits
   std::string log_switch = "Y";  // the job array's log switch
   LedgerFiller fill_ledger;      // empty: the sample ledger (sample_ledger.h)
+  // An ODBC connection string of a PostgreSQL database (psqlODBC: DRIVER,
+  // Servername, Port, Database, UID, PWD). Empty: the databases are SQLite
+  // files. Else the databases are built as SQLite files, loaded into that
+  // database (company database as schema `database`, see postgresql_load.h)
+  // and removed again; the alias reaches the server through ODBC (reading
+  // through a server cursor, UseDeclareFetch=1 and Fetch=1000 unless the
+  // string sets them) and the profile names kind POSTGRESQL, the server
+  // database, user and password.
+  std::string postgresql;
 };
 
 // File names of the export, as the queue entry gives them.

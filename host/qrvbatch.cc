@@ -2,7 +2,7 @@
 // up the demo installation and runs its export.
 //
 //   qrvbatch run ENTRY.json [--plugin FILE] [--window]
-//   qrvbatch demo [DIR] [--setup-only]
+//   qrvbatch demo [DIR] [--setup-only] [--postgresql CONNECTION]
 //   qrvbatch scramble            (the password on standard input)
 //   qrvbatch validate DIR [--description FILE] [--code-page 936|950] [--json]
 //   qrvbatch --version
@@ -96,7 +96,7 @@ std::vector<std::string> FilesIn(const std::string& dir) {
   return names;
 }
 
-int RunDemo(std::string dir, bool setup_only, const std::string& plugin) {
+int RunDemo(std::string dir, bool setup_only, const std::string& postgresql, const std::string& plugin) {
   if (dir.empty()) dir = "qrv-demo";  // in the working directory
   char resolved[PATH_MAX];
   std::string lib_dir = qrv::PrivateLibraryDir();
@@ -106,6 +106,8 @@ int RunDemo(std::string dir, bool setup_only, const std::string& plugin) {
     qrv::InstallationOptions options;
     options.dir = dir;
     options.lib_dir = lib_dir;
+    options.postgresql = postgresql;
+    if (!postgresql.empty()) std::cout << "Loading the demo company into PostgreSQL...\n" << std::flush;
     paths = qrv::CreateInstallation(options);
   } catch (const std::exception& e) {
     std::cerr << "qrvbatch: cannot set up the demo installation in " << dir << ": " << e.what() << "\n";
@@ -150,6 +152,11 @@ int main(int argc, char** argv) {
   CLI::App* demo = app.add_subcommand("demo", "Create the demo installation and run its export");
   demo->add_option("DIR", demo_dir, "installation directory (default: ./qrv-demo)");
   demo->add_flag("--setup-only", setup_only, "create the installation without running the export");
+  std::string postgresql;
+  demo->add_option("--postgresql", postgresql,
+                   "load the demo company into this PostgreSQL database (an ODBC connection string: "
+                   "DRIVER={PostgreSQL Unicode};Servername=HOST;Port=5432;Database=DB;UID=USER;PWD=PASSWORD) "
+                   "and export from there");
   demo->add_option("--plugin", plugin, "plug-in library (default: GLEX07S.so beside the host)");
 
   std::string password;
@@ -199,7 +206,7 @@ int main(int argc, char** argv) {
     std::cout << qrv::EncodePassword(password) << "\n";
     return 0;
   }
-  if (*demo) return RunDemo(demo_dir, setup_only, plugin);
+  if (*demo) return RunDemo(demo_dir, setup_only, postgresql, plugin);
   std::cerr << app.help() << "\nqrvbatch: a subcommand is required\n";
   return 2;
 }

@@ -191,6 +191,8 @@ bool TQuintorIniS::ReadProfile() {
     DBType = 2;
   } else if (SameText(kind, "SQLITE")) {
     DBType = 3;
+  } else if (SameText(kind, "POSTGRESQL")) {
+    DBType = 4;
   } else {
     DBType = 0;
   }

@@ -81,7 +81,7 @@ class TQuintorIniS {
   std::string ErrorCode;
   StringList WorkDLLPaths;  // resolved work directories, each ending in "/"
   std::string ProductVersion;
-  uint8_t DBType = 0;  // 0 other (SQL Server), 1 Oracle, 2 DB2, 3 SQLite
+  uint8_t DBType = 0;  // 0 other (SQL Server), 1 Oracle, 2 DB2, 3 SQLite, 4 PostgreSQL
 
  private:
   Build build_;

@@ -146,7 +146,8 @@ TEST_F(QuintorIniTest, UnknownAliasLeavesServerNameEmptyAndBadPasswordIsLogged) 
 TEST_F(QuintorIniTest, DatabaseKinds) {
   WriteRegistry(PathValues());
   std::pair<const char*, int> cases[] = {{"oracle", 1}, {"Db2", 2},  {"MSSQL", 0},
-                                         {"SqLite", 3}, {"DB2 ", 2}, {"ORACLE8", 0}};
+                                         {"SqLite", 3}, {"DB2 ", 2}, {"ORACLE8", 0},
+                                         {"PostgreSQL", 4}, {"POSTGRES", 0}};
   for (auto [kind, expected] : cases) {
     WriteFile(srv_ + "/QuintorS.ini", std::string("[DBE Setting]\nMainDBType=") + kind + "\n");
     TQuintorIniS s;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "demo/postgresql_load.h"
 #include "platform/codepage.h"
 #include "profile/password.h"
 
@@ -99,6 +100,13 @@ E2EInstallation::E2EInstallation(E2EOptions options) : options_(std::move(option
     alias = "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\QRVTEST]\r\n\"DRIVER\"=\"SQLITE\"\r\n\"PATH\"=" +
             RegValue(system_db_) + "\r\n\"SERVER NAME\"=\"localhost\"\r\n";
   }
+  WriteConfiguration(alias, "sa", "secret", "SQLITE", options_.database);
+  setenv("QRV_REGISTRY", (root_ + "/registry.reg").c_str(), 1);
+}
+
+void E2EInstallation::WriteConfiguration(const std::string& alias, const std::string& user,
+                                         const std::string& password, const std::string& kind,
+                                         const std::string& database) const {
   std::string services;
   if (options_.register_services) {
     const std::string lib = Env("QRV_BUILD_DIR") + "/lib/qrvservices.so";
@@ -112,11 +120,26 @@ E2EInstallation::E2EInstallation(E2EOptions options) : options_(std::move(option
             "\"ServerPath\"=" + RegValue(root_ + "/srv") + "\r\n\"ProfileType\"=\"0\"\r\n\r\n" + alias + "\r\n" +
                 services);
   std::string ini = "[CodePage]\r\nUICodePage=936\r\nDBCodePage=" + options_.db_code_page +
-                    "\r\n[DBE Setting]\r\nMainAlias=QRVTEST\r\nMainUserName=sa\r\nXXXXXX=" + EncodePassword("secret") +
-                    "\r\nMainDBType=SQLITE\r\nMainDBName=" + options_.database + "\r\n";
+                    "\r\n[DBE Setting]\r\nMainAlias=QRVTEST\r\nMainUserName=" + user +
+                    "\r\nXXXXXX=" + EncodePassword(password) + "\r\nMainDBType=" + kind +
+                    "\r\nMainDBName=" + database + "\r\n";
   if (options_.log_path) ini += "[BATCH Setting]\r\nBATCHPath=" + root_ + "/srv/BatchLog\r\n";
   WriteText(root_ + "/srv/QuintorS.ini", ini);
-  setenv("QRV_REGISTRY", (root_ + "/registry.reg").c_str(), 1);
+}
+
+void E2EInstallation::MoveToPostgresql(const std::string& connection) const {
+  PostgresqlLoad load;
+  load.connection = SplitPostgresqlConnection(connection);
+  load.system_db = system_db_;
+  load.company_db = company_db_;
+  load.schema = options_.database;
+  LoadIntoPostgresql(load);
+  const std::string alias =
+      "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\QRVTEST]\r\n\"DRIVER\"=\"ODBC\"\r\n"
+      "\"CONNECTION STRING\"=" +
+      RegValue(load.connection.alias_connection) + "\r\n";
+  WriteConfiguration(alias, load.connection.user, load.connection.password, "POSTGRESQL",
+                     load.connection.database);
 }
 
 E2EInstallation::~E2EInstallation() {

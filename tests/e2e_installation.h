@@ -45,6 +45,15 @@ class E2EInstallation {
   std::string OutputDir() const { return ServerPath() + "S_DATA/" + options_.user + "/"; }
   const E2EOptions& Options() const { return options_; }
 
+  // Loads the system and the company database into the PostgreSQL database
+  // of `connection` (an ODBC connection string with Database, and UID/PWD
+  // when needed; the company database becomes schema Options().database) and
+  // points the installation at it: the alias reaches the server through
+  // ODBC, the profile names kind POSTGRESQL, the server database and user.
+  // Raises on failure. Later ExecCompany/ExecSystem calls change the SQLite
+  // files only.
+  void MoveToPostgresql(const std::string& connection) const;
+
   // Runs SQL (several statements) on the company or the system database.
   void ExecCompany(const std::string& sql);
   void ExecSystem(const std::string& sql);
@@ -73,6 +82,10 @@ class E2EInstallation {
   static std::string PluginPath();
 
  private:
+  // Writes the registry file (with the alias section given) and the profile.
+  void WriteConfiguration(const std::string& alias, const std::string& user, const std::string& password,
+                          const std::string& kind, const std::string& database) const;
+
   E2EOptions options_;
   std::string root_;
   std::string company_db_;

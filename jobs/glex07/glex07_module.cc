@@ -117,7 +117,7 @@ void TdmGlex07::ResolvePeriods() {
   if (!qryTemp->Eof()) CurrentPeriodStart = qryTemp->FieldByName("MH003").AsString();
 
   PeriodLines.clear();
-  run(glex07::kPeriodsStatement);
+  run(StatementsFor(DBType).periods);
   qryTemp->SetParam(0, Variant(year));
   qryTemp->Open();
   const CodePageEncoder* encoder = DataEncoder(DBCodePage);
@@ -148,13 +148,13 @@ void TdmGlex07::PrepareBatch() {
   SetSQL(*qryCMSML, glex07::kCompanyStatement);
   SetSQL(*qryACTMA, glex07::kMaxLevelStatement);
   SetSQL(*qryACTMATemp, sql.account_tree);
-  SetSQL(*qryACTMA1, glex07::kAccountStatement);
+  SetSQL(*qryACTMA1, sql.account_list);
   SetSQL(*qryACTMA2, sql.balance);
   SetSQL(*qryMA019, glex07::kDirectionStatement);
   std::string where = sql.voucher_where;
   std::string fragment;
   AddWhereCondition(where, "TA003", VoucherDateRange, 1, fragment);
-  SetSQL(*qryACTTA, std::string(sql.voucher_select) + where + glex07::kVoucherOrder);
+  SetSQL(*qryACTTA, std::string(sql.voucher_select) + where + sql.voucher_order);
   VoucherCountSQL = "SELECT COUNT(*) AS N FROM (" + std::string(sql.voucher_select) + where + ") V";
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/db/backend.h"
+#include "platform/db/test_pause.h"
 #include "platform/float_format.h"
 #include "platform/registry.h"
 
@@ -482,6 +483,8 @@ void Query::Execute() {
   active_ = true;
   column_count_ = c.ColumnCount();
   rows_seen_ = on_row_ ? 1 : 0;
+  test_pause_ = TestPauseFor(name_);
+  if (on_row_ && test_pause_.row == 1) PauseForTest(test_pause_);
 }
 
 void Query::Open() {
@@ -520,7 +523,7 @@ void Query::Next() {
     on_row_ = false;
     throw;
   }
-  if (on_row_) ++rows_seen_;
+  if (on_row_ && ++rows_seen_ == test_pause_.row) PauseForTest(test_pause_);
 }
 
 void Query::FetchAll() {

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "platform/datetime.h"
+#include "platform/db/test_pause.h"
 #include "platform/exception.h"
 #include "platform/string_list.h"
 #include "platform/variant.h"
@@ -248,6 +249,7 @@ class Query {
   int buffer_base_ = 0;
   std::unique_ptr<RowBuffer> buffer_;
   mutable std::string scratch_;  // AsView of numbers
+  TestPause test_pause_;         // a test's pause at a row of this run
 };
 
 }  // namespace qrv::db

@@ -2,9 +2,13 @@
 // Columns are read with SQLGetData into buffers that each row reuses; their
 // type (integer, double or text) is chosen once per result from
 // SQLDescribeCol. Texts travel as SQL_C_CHAR and are taken to be UTF-8.
+// Exact decimals (NUMERIC, DECIMAL) with a fraction travel as their decimal
+// text and become the nearest double here, independent of the driver's and
+// the process's number formatting: a server's exact sum 0.30 reads as 0.3.
 #include <sql.h>
 #include <sqlext.h>
 
+#include <charconv>
 #include <cstring>
 
 #include "platform/db/backend.h"
@@ -122,6 +126,7 @@ class OdbcCursor : public CursorImpl {
   struct Column {
     std::string name;
     int kind = kCellText;     // the type the column is read as
+    bool decimal_text = false;  // a kCellFloat column read as decimal text
     int current = kCellNull;  // this row: kind, or null
     int64_t integer = 0;
     double number = 0;
@@ -171,6 +176,7 @@ class OdbcCursor : public CursorImpl {
         case SQL_NUMERIC:
         case SQL_DECIMAL:
           c.kind = digits == 0 && size <= 18 ? kCellInteger : kCellFloat;
+          c.decimal_text = c.kind == kCellFloat;
           break;
         case SQL_BINARY:
         case SQL_VARBINARY:
@@ -232,6 +238,10 @@ class OdbcCursor : public CursorImpl {
         break;
       }
       case kCellFloat:
+        if (c.decimal_text) {
+          ReadDecimal(n, c, ind);
+          break;
+        }
         rc = SQLGetData(stmt_, n, SQL_C_DOUBLE, &c.number, 0, &ind);
         Check(rc, "reading a column");
         break;
@@ -266,6 +276,23 @@ class OdbcCursor : public CursorImpl {
       }
     }
     c.current = ind == SQL_NULL_DATA ? kCellNull : c.kind;
+  }
+
+  // An exact decimal as its text ("-123.45", "1E+3"): the nearest double.
+  void ReadDecimal(SQLUSMALLINT n, Column& c, SQLLEN& ind) {
+    char buf[128];
+    Check(SQLGetData(stmt_, n, SQL_C_CHAR, buf, sizeof buf, &ind), "reading a column");
+    if (ind == SQL_NULL_DATA) return;
+    if (ind < 0 || static_cast<size_t>(ind) >= sizeof buf)
+      throw DBEngineError(label_ + ": column '" + c.name + "' holds a decimal too long to read");
+    std::string_view t(buf, static_cast<size_t>(ind));
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    auto res = std::from_chars(t.data(), t.data() + t.size(), c.number);
+    if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size())
+      throw DBEngineError(label_ + ": column '" + c.name + "' value '" + std::string(t) +
+                          "' is not a number");
   }
 
   SQLHSTMT stmt_;
@@ -303,6 +330,12 @@ class OdbcSession : public SessionImpl {
                                     SQL_NTS, out, sizeof out, &out_len, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) RaiseOdbc(label, SQL_HANDLE_DBC, dbc_, "cannot connect");
     connected_ = true;
+    // Errors name the server's database beside the alias, so that a lost
+    // connection says which database it was.
+    SQLCHAR name[256] = {0};
+    SQLSMALLINT name_len = 0;
+    if (SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_DATABASE_NAME, name, sizeof name, &name_len)) && name[0] != 0)
+      database_note_ = std::string(", database '") + reinterpret_cast<char*>(name) + "'";
   }
 
   const char* DriverName() const override { return "ODBC"; }
@@ -310,11 +343,12 @@ class OdbcSession : public SessionImpl {
   std::unique_ptr<CursorImpl> Prepare(const std::string& sql, const std::string& label) override {
     SQLHSTMT stmt = nullptr;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt)))
-      RaiseOdbc(label, SQL_HANDLE_DBC, dbc_, "cannot allocate a statement");
-    auto cursor = std::make_unique<OdbcCursor>(stmt, label);
+      RaiseOdbc(label + database_note_, SQL_HANDLE_DBC, dbc_, "cannot allocate a statement");
+    auto cursor = std::make_unique<OdbcCursor>(stmt, label + database_note_);
     SQLRETURN rc = SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
                               static_cast<SQLINTEGER>(sql.size()));
-    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(label, SQL_HANDLE_STMT, stmt, "preparing the statement");
+    if (!SQL_SUCCEEDED(rc))
+      RaiseOdbc(label + database_note_, SQL_HANDLE_STMT, stmt, "preparing the statement");
     cursor->Init();
     return cursor;
   }
@@ -322,7 +356,8 @@ class OdbcSession : public SessionImpl {
   void StartTransaction() override {
     SQLRETURN rc = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
                                      reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
-    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(ErrorLabel(alias_), SQL_HANDLE_DBC, dbc_, "start transaction");
+    if (!SQL_SUCCEEDED(rc))
+      RaiseOdbc(ErrorLabel(alias_) + database_note_, SQL_HANDLE_DBC, dbc_, "start transaction");
     in_transaction_ = true;
   }
   void Commit() override { End(SQL_COMMIT, "commit"); }
@@ -335,11 +370,11 @@ class OdbcSession : public SessionImpl {
  private:
   void End(SQLSMALLINT how, const char* context) {
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, how);
-    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(ErrorLabel(alias_), SQL_HANDLE_DBC, dbc_, context);
+    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(ErrorLabel(alias_) + database_note_, SQL_HANDLE_DBC, dbc_, context);
     in_transaction_ = false;
     rc = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
                            SQL_IS_UINTEGER);
-    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(ErrorLabel(alias_), SQL_HANDLE_DBC, dbc_, context);
+    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(ErrorLabel(alias_) + database_note_, SQL_HANDLE_DBC, dbc_, context);
   }
 
   std::string alias_;
@@ -347,6 +382,7 @@ class OdbcSession : public SessionImpl {
   SQLHDBC dbc_ = nullptr;
   bool connected_ = false;
   bool in_transaction_ = false;
+  std::string database_note_;  // ", database 'name'" once connected
 };
 
 }  // namespace

@@ -1,0 +1,308 @@
+// The export from a PostgreSQL server through ODBC (psqlODBC), against a
+// server that the tests start themselves: the files equal those of SQLite,
+// exports run beside each other and beside writers, and a connection that the
+// server ends midway fails the run cleanly.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "demo/installation.h"
+#include "demo/synthetic_ledger.h"
+#include "tests/e2e_installation.h"
+#include "tests/golden_ledger.h"
+#include "tests/postgresql_server.h"
+
+namespace qrv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kFiles[] = {"GLEX07.TXT", "KMDM.TXT", "NCYE.TXT", "PZ.TXT"};
+
+std::string BuildDir() { return std::getenv("QRV_BUILD_DIR"); }
+
+// A process of the test's own, started through the shell; its output is read
+// when it ends.
+class Child {
+ public:
+  explicit Child(const std::string& command) : pipe_(popen((command + " 2>&1").c_str(), "r")) {}
+  ~Child() {
+    if (pipe_) Wait();
+  }
+  // Waits for the end; the exit status (-1 when it did not exit normally).
+  int Wait() {
+    if (!pipe_) return status_;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe_)) > 0) output_.append(buf, n);
+    const int status = pclose(pipe_);
+    pipe_ = nullptr;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status_;
+  }
+  const std::string& Output() const { return output_; }
+
+ private:
+  FILE* pipe_;
+  std::string output_;
+  int status_ = -1;
+};
+
+std::string ExportCommand(const InstallationPaths& p, const std::string& env = "") {
+  return env + " QRV_REGISTRY='" + p.registry_file + "' '" + BuildDir() + "/bin/qrvbatch' run '" +
+         p.entry_file + "'";
+}
+
+std::string Read(const std::string& path) { return E2EInstallation::ReadFile(path); }
+
+struct Files {
+  std::string text[4];
+};
+
+Files ReadFiles(const std::string& dir) {
+  Files f;
+  for (int i = 0; i < 4; ++i) f.text[i] = Read(dir + kFiles[i]);
+  return f;
+}
+
+void ExpectSameFiles(const Files& expected, const std::string& dir, const std::string& what) {
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_FALSE(expected.text[i].empty()) << kFiles[i];
+    EXPECT_TRUE(Read(dir + kFiles[i]) == expected.text[i]) << what << ": " << kFiles[i] << " differs";
+  }
+}
+
+void RemoveFiles(const std::string& dir) {
+  for (const char* f : kFiles) fs::remove(dir + f);
+}
+
+// Every test shares one server, started once; a server that cannot start
+// fails every test.
+class PostgresqlExportTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new PostgresqlServer;
+    try {
+      server_->Start();
+    } catch (const std::exception& e) {
+      start_error_ = e.what();
+    }
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(server_->Running()) << "cannot start a PostgreSQL server: " << start_error_;
+    work_ = fs::temp_directory_path() / ("qrvpgtest" + std::to_string(getpid()));
+    fs::remove_all(work_);
+    fs::create_directories(work_);
+  }
+  void TearDown() override { fs::remove_all(work_); }
+
+  // An installation in work_/name whose company database `database` is loaded
+  // into the server (the sample ledger when fill is empty).
+  InstallationPaths ServerInstallation(const std::string& name, const std::string& company,
+                                       const std::string& database, LedgerFiller fill = {}) {
+    InstallationOptions o;
+    o.dir = (work_ / name).string();
+    o.lib_dir = BuildDir() + "/lib";
+    o.company = company;
+    o.database = database;
+    o.fill_ledger = std::move(fill);
+    o.postgresql = server_->Connection();
+    return CreateInstallation(o);
+  }
+
+  static PostgresqlServer* server_;
+  static std::string start_error_;
+  fs::path work_;
+};
+
+PostgresqlServer* PostgresqlExportTest::server_ = nullptr;
+std::string PostgresqlExportTest::start_error_;
+
+// Accounts whose opening balances the summary rows add up: 0.1 and 0.2 (an
+// exact sum on both sides), and two amounts whose sum of doubles rounds
+// differently from their exact sum in the fifteenth digit.
+const char kSumLedger[] = R"SQL(
+INSERT INTO ACTMA (MA001,MA002,MA003,MA008,MA010,MA016,MA018,MA019,MA021,MA022,MA023) VALUES
+ ('7001','07','小额合计','1','Y','Y','',1,'',1,'N'),
+ ('700101','0701','甲','2','','','',1,'',2,'N'),
+ ('700102','0702','乙','2','','','',1,'',2,'N'),
+ ('7002','08','大额合计','1','Y','Y','',1,'',1,'N'),
+ ('700201','0801','丙','2','','','',1,'',2,'N'),
+ ('700202','0802','丁','2','','','',1,'',2,'N');
+INSERT INTO ACTMB (MB001,MB002,MB003,MB004,MB005) VALUES
+ ('700101','2003','00',0.1,0), ('700102','2003','00',0.2,0),
+ ('700201','2003','00',37198417192400.74,0), ('700202','2003','00',43458082054851,0);
+)SQL";
+
+// Where the server's files may differ from SQLite's: only where a value is
+// exact on the server and not in SQLite. Each case gives the text in SQLite's
+// file and in the server's.
+struct NumericCase {
+  const char* file;
+  const char* sqlite;
+  const char* server;
+  const char* why;
+};
+const NumericCase kNumericCases[] = {
+    {"YE.TXT", "\"7002\"\t80656499247251.8\r\n", "\"7002\"\t80656499247251.7\r\n",
+     "SQLite adds the doubles 37198417192400.74 + 43458082054851 to 80656499247251.75; numeric adds exactly "
+     "to "
+     "80656499247251.74, fifteen digits 80656499247251.7"},
+    {"PZ.TXT", "\t5.3333\t", "\t5.33\t",
+     "the foreign amount TB015 is numeric(16,2): the fixture's 5.3333 is stored as 5.33"},
+};
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST_F(PostgresqlExportTest, GoldenLedgerGivesTheFilesOfSqlite) {
+  E2EInstallation inst;
+  inst.ExecCompany(kLedger);
+  inst.ExecCompany(kSumLedger);
+  const Variant params = inst.ExportParams(
+      "2003", "Y", Variant::ArrayOf({Variant("\x04"), Variant("20030101"), Variant("20031231")}));
+  const char* const names[] = {"MS.TXT", "KM.TXT", "YE.TXT", "PZ.TXT"};
+  RunOutcome sqlite = inst.Run(params);
+  ASSERT_FALSE(sqlite.raised) << sqlite.error;
+  std::map<std::string, std::string> expected;
+  for (const char* name : names) expected[name] = Read(inst.OutputDir() + name);
+  std::string expected_log = Read(inst.LogDir() + "0001A.htm");
+  ASSERT_NE(expected["YE.TXT"].find(kNumericCases[0].sqlite), std::string::npos) << "the sum case moved";
+  ASSERT_NE(expected["YE.TXT"].find("\"7001\"\t0.3\r\n"), std::string::npos);
+  for (const NumericCase& c : kNumericCases) {
+    ASSERT_NE(expected[c.file].find(c.sqlite), std::string::npos) << c.why;
+    expected[c.file] = ReplaceAll(expected[c.file], c.sqlite, c.server);
+    expected_log = ReplaceAll(expected_log, c.sqlite, c.server);
+  }
+  for (const char* name : names) fs::remove(inst.OutputDir() + name);
+  fs::remove(inst.LogDir() + "0001A.htm");
+
+  inst.MoveToPostgresql(server_->Connection());
+  RunOutcome server = inst.Run(params);
+  ASSERT_FALSE(server.raised) << server.error;
+  EXPECT_EQ(server.message_text, sqlite.message_text);
+  EXPECT_EQ(server.result_text, sqlite.result_text);
+  for (const char* name : names)
+    EXPECT_TRUE(Read(inst.OutputDir() + name) == expected[name]) << name << " differs";
+  // The run log too, after its title line with the time of the run.
+  const std::string log = Read(inst.LogDir() + "0001A.htm");
+  const size_t title = expected_log.find("DateTime: ");
+  ASSERT_NE(title, std::string::npos);
+  EXPECT_TRUE(log.substr(log.find("\r\n", title)) == expected_log.substr(expected_log.find("\r\n", title)))
+      << "run log differs";
+}
+
+TEST_F(PostgresqlExportTest, DemoCommandGivesTheFilesOfSqlite) {
+  const std::string host = "'" + BuildDir() + "/bin/qrvbatch' demo ";
+  Child sqlite(host + "'" + (work_ / "sqlite").string() + "'");
+  ASSERT_EQ(sqlite.Wait(), 0) << sqlite.Output();
+  Child server(host + "'" + (work_ / "server").string() + "' --postgresql '" + server_->Connection() + "'");
+  ASSERT_EQ(server.Wait(), 0) << server.Output();
+  const std::string reg = Read((work_ / "server" / "registry.reg").string());
+  EXPECT_NE(reg.find("\"DRIVER\"=\"ODBC\""), std::string::npos);
+  EXPECT_NE(Read((work_ / "server" / "server" / "QuintorS.ini").string()).find("MainDBType=POSTGRESQL"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(work_ / "server" / "server" / "data" / "DEMO01.db"));
+  const Files expected = ReadFiles((work_ / "sqlite" / "server" / "S_DATA" / "ADMIN").string() + "/");
+  ExpectSameFiles(expected, (work_ / "server" / "server" / "S_DATA" / "ADMIN").string() + "/", "demo");
+}
+
+TEST_F(PostgresqlExportTest, ExportsRunBesideEachOtherAndBesideWriters) {
+  const InstallationPaths a = ServerInstallation("a", "CA", "DEMOA");
+  const InstallationPaths b =
+      ServerInstallation("b", "CB", "DEMOB", [](SqliteFile& db, const LedgerContext& context) {
+        SyntheticLedgerSize size;
+        size.accounts = 300;
+        size.vouchers = 3000;
+        FillSyntheticLedger(db, context, size);
+      });
+  // Each alone first.
+  Child lone_a(ExportCommand(a));
+  ASSERT_EQ(lone_a.Wait(), 0) << lone_a.Output();
+  Child lone_b(ExportCommand(b));
+  ASSERT_EQ(lone_b.Wait(), 0) << lone_b.Output();
+  const Files files_a = ReadFiles(a.output_dir), files_b = ReadFiles(b.output_dir);
+  ASSERT_NE(files_a.text[3], files_b.text[3]);
+
+  // Both at once.
+  RemoveFiles(a.output_dir);
+  RemoveFiles(b.output_dir);
+  {
+    Child run_a(ExportCommand(a)), run_b(ExportCommand(b));
+    ASSERT_EQ(run_a.Wait(), 0) << run_a.Output();
+    ASSERT_EQ(run_b.Wait(), 0) << run_b.Output();
+  }
+  ExpectSameFiles(files_a, a.output_dir, "company A beside company B");
+  ExpectSameFiles(files_b, b.output_dir, "company B beside company A");
+
+  // Company A again while another session posts vouchers of 2004 into it,
+  // one transaction each.
+  const std::string script = (work_ / "insert.sql").string();
+  std::ofstream(script)
+      << "DO $$ BEGIN FOR i IN 1..400 LOOP\n"
+         "  INSERT INTO demoa.actta (TA001,TA002,TA003,TA007,TA008,TA010,TA011,TA017)\n"
+         "    VALUES ('JZ','W'||i,'20040105',10,10,'Y','Y',0);\n"
+         "  INSERT INTO demoa.acttb (TB001,TB002,TB003,TB004,TB005,TB007,TB010)\n"
+         "    VALUES ('JZ','W'||i,'1',1,'1001',10,'x'),('JZ','W'||i,'2',-1,'1001',10,'y');\n"
+         "  COMMIT; PERFORM pg_sleep(0.01);\n"
+         "END LOOP; END $$;\n";
+  RemoveFiles(a.output_dir);
+  Child writer(server_->PsqlFileCommand(script));
+  auto posted = [] {
+    return std::stoi(server_->Psql("SELECT count(*) FROM demoa.actta WHERE TA003 LIKE '2004%'"));
+  };
+  for (int i = 0; i < 500 && posted() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const int before = posted();
+  Child run_a(ExportCommand(a));
+  ASSERT_EQ(run_a.Wait(), 0) << run_a.Output();
+  const int after = posted();
+  EXPECT_EQ(writer.Wait(), 0) << writer.Output();
+  EXPECT_GT(before, 0);
+  EXPECT_GT(after, before) << "the writer was done before the export";
+  EXPECT_LT(after, 400) << "the writer was done before the export";
+  ExpectSameFiles(files_a, a.output_dir, "company A beside a writer");
+}
+
+TEST_F(PostgresqlExportTest, ConnectionEndedMidwayFailsTheRunAndWritesNoVoucherFile) {
+  const InstallationPaths a = ServerInstallation("a", "CA", "DEMOA");
+  const std::string pause = (work_ / "pause").string();
+  // Row 1000 of the vouchers: past the first blocks the cursor has fetched.
+  Child run(ExportCommand(a, "QRV_TEST_PAUSE_AT_ROW='qryACTTA:1000:" + pause + "'"));
+  for (int i = 0; i < 6000 && !fs::exists(pause + ".reached"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(pause + ".reached")) << "the export never reached voucher row 1000";
+  const std::string ended = server_->Psql(
+      "SELECT count(*) FROM (SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname='qrv' "
+      "AND pid<>pg_backend_pid() AND backend_type='client backend') t");
+  std::ofstream(pause + ".go").close();
+  const int status = run.Wait();
+  EXPECT_EQ(ended, "1\n");
+  EXPECT_TRUE(status == 3 || status == 1) << status << "\n" << run.Output();
+  // The run log says why: the session's error, naming alias and database.
+  const std::string log = Read(a.run_log);
+  EXPECT_NE(log.find("Alias 'QRVDEMO', query 'qryACTTA', database 'qrv'"), std::string::npos) << log;
+  // No voucher file, and nothing half-written beside the files written before.
+  EXPECT_FALSE(fs::exists(a.output_dir + "PZ.TXT"));
+  for (const auto& e : fs::directory_iterator(a.output_dir)) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name == "GLEX07.TXT" || name == "KMDM.TXT" || name == "NCYE.TXT") << name;
+  }
+}
+
+}  // namespace
+}  // namespace qrv::testing
