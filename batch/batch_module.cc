@@ -6,7 +6,6 @@
 #include "batch/ui/progress_sink.h"
 #include "codepage/translator.h"  // the fixed-text translator is released with the module
 #include "batch/ui/status_form.h"
-#include "batch/ui/terminal_progress.h"
 #include "batch/ui/window_progress.h"
 #include "platform/datetime.h"
 #include "plugin/svr_controller.h"

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "batch/ui/terminal_progress.h"
 #include "platform/exception.h"
