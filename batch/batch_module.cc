@@ -6,10 +6,11 @@
 #include "batch/ui/progress_sink.h"
 #include "codepage/translator.h"  // the fixed-text translator is released with the module
 #include "batch/ui/status_form.h"
-#include "batch/ui/terminal_progress.h"
+#include "batch/ui/window_progress.h"
 #include "platform/datetime.h"
 #include "platform/temp_file.h"
 #include "plugin/svr_controller.h"
+#include "plugin/this_build.h"
 #include "util/lib_strs.h"
 
 namespace qrv {
@@ -22,7 +23,7 @@ TdmBatch::TdmBatch() {
   qryGetDay = &AddQuery("qryGetDay");
   qryGetDay->AddSQL("Select TODAY=getdate()");
   WorkDLLPaths = std::make_unique<StringList>();
-  progress_sink_factory = [] { return MakeDefaultProgressSink(); };
+  progress_sink_factory = [] { return MakeProgressSink(ThisBuild()); };
 }
 
 TdmBatch::~TdmBatch() {
@@ -33,6 +34,7 @@ TdmBatch::~TdmBatch() {
   TallyServer.Clear();
   CheckerServer.Clear();
   TxnServer.Clear();
+  VarServer.Clear();
   frmStatus.reset();
   queries_.clear();
 }

@@ -63,7 +63,8 @@ class TdmBatch {
 
   // A fixed text of the files and the run log (written in Simplified
   // characters) in the script of the data code page: Traditional for "950",
-  // through the language library; unchanged otherwise. When the library
+  // through the language library (second build: the language object
+  // "LingoS.Class1"); unchanged otherwise. When the library
   // cannot be loaded or cannot convert, logs the reason and raises it.
   std::string FixedText(std::string_view simplified);
   // As FixedText, for a text of the run log only: on failure the text comes
@@ -87,7 +88,8 @@ class TdmBatch {
   void ReadMessage(const std::string& type, const std::string& code, std::string& text);
   void LookupMessage(const std::string& type, const std::string& code, std::string& text,
                      std::string default_text);
-  // The value of a system-information item; empty without a tally service.
+  // The value of a system-information item; empty without the service that
+  // supplies it (the tally service; in the second build the variable manager).
   std::string GetSysValue(const std::string& name) const;
 
   // ---- batch phase ---------------------------------------------------------
@@ -177,6 +179,7 @@ class TdmBatch {
   unsigned ServiceFlags = 0;
   std::string CaseKey, CaseProgID;
   OleObject TallyServer, CheckerServer, TxnServer;
+  OleObject VarServer;  // the second build's variable manager
   std::unique_ptr<StringList> SysInfo;
   std::unique_ptr<TfrmStatus> frmStatus;
   std::string DBCodePage = "936";  // data code page of the run log
@@ -200,8 +203,11 @@ class TdmBatch {
   bool SpillLog();
 
   std::vector<std::unique_ptr<db::Query>> queries_;
-  // Loaded on the first fixed text of a "950" installation.
+  // The conversion of fixed texts; raises when it cannot be made.
+  std::string ToTraditional(std::string_view simplified);
+  // Loaded (created) on the first fixed text of a "950" installation.
   std::unique_ptr<TTranslator> fixed_text_translator_;
+  OleObject fixed_text_language_;
   // The log's temporary file, opened by the first streamed line.
   std::unique_ptr<TempFile> log_file_;
   bool log_file_failed_ = false;

@@ -7,24 +7,54 @@
 #include "batch/batch_module.h"
 #include "batch/scoped_statement.h"
 #include "platform/os.h"
+#include "plugin/this_build.h"
 #include "plugin/svr_controller.h"
 #include "util/lib_strs.h"
 
 namespace qrv {
 
+namespace {
+
+// Reads the company's system information from a service's GetSysInfo into
+// list: row 0 of the answer the item names, row 1 their values.
+void ReadSysInfo(OleObject& service, const std::string& company_id, StringList& list) {
+  Variant info = service.Call("GetSysInfo", {Variant(company_id)});
+  if (!info.IsEmpty()) {
+    for (int i = info.LowBound(2); i <= info.HighBound(2); ++i) {
+      list.SetValue(info.At(0, i).AsString(), info.At(1, i).AsString());
+    }
+  }
+}
+
+}  // namespace
+
 void TdmBatch::StartServices() {
-  if (ServiceFlags & (kServiceTally | kServiceTally2)) {
+  if (ThisBuild() == Build::kSecond) {
+    // The variable manager supplies the system information; the tally
+    // service is only started.
+    if (ServiceFlags & kServiceTally) {
+      try {
+        if (VarServer.Empty()) VarServer = CreateOleObject("VarKeepS.Class1");
+        SysInfo = std::make_unique<StringList>();
+        ReadSysInfo(VarServer, CompanyID, *SysInfo);
+      } catch (...) {
+        VarServer.Clear();
+        AddMessage("无法启动后端变量管理员(FirmKeepS)");
+      }
+    }
+    if (ServiceFlags & kServiceTally2) {
+      try {
+        if (TallyServer.Empty()) TallyServer = CreateOleObject("TallyS.Class1");
+      } catch (...) {
+        TallyServer.Clear();
+        AddMessage("无法启动后端柜台(Tally)");
+      }
+    }
+  } else if (ServiceFlags & (kServiceTally | kServiceTally2)) {
     try {
       if (TallyServer.Empty()) TallyServer = CreateOleObject("TallyS.Class1");
       SysInfo = std::make_unique<StringList>();
-      if (!TallyServer.Empty()) {
-        Variant info = TallyServer.Call("GetSysInfo", {Variant(CompanyID)});
-        if (!info.IsEmpty()) {
-          for (int i = info.LowBound(2); i <= info.HighBound(2); ++i) {
-            SysInfo->SetValue(info.At(0, i).AsString(), info.At(1, i).AsString());
-          }
-        }
-      }
+      if (!TallyServer.Empty()) ReadSysInfo(TallyServer, CompanyID, *SysInfo);
     } catch (...) {
       TallyServer.Clear();
       AddMessage("无法启动后端柜台(Tally)");
@@ -73,7 +103,8 @@ void TdmBatch::StartCaseService() {
 }
 
 std::string TdmBatch::GetSysValue(const std::string& name) const {
-  if (TallyServer.Empty() || !SysInfo) return std::string();
+  const OleObject& source = ThisBuild() == Build::kSecond ? VarServer : TallyServer;
+  if (source.Empty() || !SysInfo) return std::string();
   return SysInfo->Value(name);
 }
 

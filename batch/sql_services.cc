@@ -11,6 +11,7 @@
 #include "platform/ini_file.h"
 #include "platform/os.h"
 #include "platform/registry.h"
+#include "plugin/this_build.h"
 #include "profile/quintor_ini.h"
 #include "util/lib_strs.h"
 
@@ -76,7 +77,7 @@ std::string KindMisfit(const TQuintorIniS& ini, const std::string& driver) {
 void TdmBatch::ConnectDatabase() {
   std::string profile_file;
   try {
-    TQuintorIniS ini;
+    TQuintorIniS ini(ThisBuild());
     if (!ini.ErrorCode.empty() || ini.DBSettings.IsEmpty()) {
       if (ini.ErrorCode.empty()) ini.GetWorkDLLPaths(*WorkDLLPaths);
       dbBatch.SetNotConnectedReason(ProfileProblem());
@@ -159,7 +160,10 @@ std::string TdmBatch::StampSQL(const std::string& text) {
   std::string company = Trim(StampCompany).empty() ? CompanyID : StampCompany;
   std::string user = Trim(StampUser).empty() ? UserID : StampUser;
   std::string group = Trim(StampGroup).empty() ? UserGroup : StampGroup;
-  std::string time = Trim(StampDate).empty() ? GetServerTime() : StampDate;
+  // The first build asks the database server for the time; the second build
+  // stamps the run date.
+  std::string time = StampDate;
+  if (Trim(time).empty()) time = ThisBuild() == Build::kSecond ? RunDate : GetServerTime();
   company = Quoted(company);
   user = Quoted(user);
   group = Quoted(group);

@@ -131,7 +131,8 @@ std::string RegistryText(const InstallationPaths& p, const std::string& lib_dir,
     t += "\"PATH\"=" + RegString(p.system_db) + "\r\n";
     t += "\"SERVER NAME\"=\"localhost\"\r\n";
   }
-  for (const char* prog_id : {"TallyS.Class1", "CheckerS.Class1", "TxnHub.TxnManager"}) {
+  for (const char* prog_id : {"TallyS.Class1", "VarKeepS.Class1", "CheckerS.Class1", "TxnHub.TxnManager",
+                              "LingoC.Class1", "LingoS.Class1"}) {
     t += std::string("\r\n[HKEY_CLASSES_ROOT\\") + prog_id + "\\InprocServer32]\r\n";
     t += "@=" + RegString(lib_dir + "/qrvservices.so") + "\r\n";
   }

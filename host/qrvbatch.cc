@@ -1,7 +1,7 @@
 // qrvbatch: the host. Loads a batch plug-in and runs one queue entry, or sets
 // up the demo installation and runs its export.
 //
-//   qrvbatch run ENTRY.json [--plugin FILE]
+//   qrvbatch run ENTRY.json [--plugin FILE] [--window]
 //   qrvbatch demo [DIR] [--setup-only] [--postgresql CONNECTION]
 //   qrvbatch scramble            (the password on standard input)
 //   qrvbatch validate DIR [--description FILE] [--code-page 936|950] [--json]
@@ -42,7 +42,9 @@ constexpr char kHelpFooter[] = R"(Exit status:
 
 Environment:
   QRV_REGISTRY  the registry file of the installation (default /etc/qrv/registry.reg)
-  TMPDIR        where the database puts its temporary sort files (default /var/tmp, then /tmp))";
+  TMPDIR        where the database puts its temporary sort files (default /var/tmp, then /tmp)
+  QRV_PROGRESS  where the plug-in shows its progress: "window" a desktop window (needs DISPLAY,
+                WAYLAND_DISPLAY or QT_QPA_PLATFORM), "none" nowhere, else a line on a terminal)";
 
 void PrintOutcome(const qrv::RunOutcome& outcome) {
   std::cout << "Result:  " << outcome.result_text << "\n";
@@ -140,6 +142,10 @@ int main(int argc, char** argv) {
   CLI::App* run = app.add_subcommand("run", "Run one queue entry (a JSON parameter array) through a plug-in");
   run->add_option("ENTRY", entry, "queue entry file")->required();
   run->add_option("--plugin", plugin, "plug-in library (default: GLEX07S.so beside the host)");
+  bool window = false;
+  run->add_flag("--window", window,
+                "show the progress in a desktop window (sets QRV_PROGRESS=window for the plug-in); without a "
+                "display the progress line is shown instead");
 
   std::string demo_dir;
   bool setup_only = false;
@@ -181,7 +187,10 @@ int main(int argc, char** argv) {
     std::cout << "qrvbatch " << QRV_VERSION << "\n";
     return 0;
   }
-  if (*run) return RunEntry(entry, plugin);
+  if (*run) {
+    if (window) setenv("QRV_PROGRESS", "window", 1);
+    return RunEntry(entry, plugin);
+  }
   if (*validate) return qrv::validate::Validate(check, std::cout, std::cerr);
   if (*scramble) {
     if (scramble->count("PASSWORD") != 0) {

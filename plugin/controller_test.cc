@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "plugin/class_vars.h"
 #include "plugin/dll_bt_svr_ctrller.h"
@@ -132,46 +133,58 @@ TEST_F(ControllerTest, FreeModuleOnce) {
   EXPECT_EQ(counts.destroyed, 2);
 }
 
-TEST(PluginExportsTest, OnlyGetSvrController) {
-  const char* dir = std::getenv("QRV_BUILD_DIR");
-  ASSERT_NE(dir, nullptr);
-  const std::string cmd = std::string("nm -D --defined-only '") + dir + "/lib/GLEX07S.so' 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
+// Standard output and error of a shell command; fails the test when it fails.
+std::string CommandOutput(const std::string& cmd) {
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (p == nullptr) {
+    ADD_FAILURE() << "cannot run " << cmd;
+    return "";
+  }
   std::string out;
   char buf[4096];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ASSERT_EQ(pclose(p), 0) << out;
-  std::istringstream lines(out);
-  std::string line;
-  std::set<std::string> defined;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string address, type, name;
-    fields >> address >> type >> name;
-    if (!name.empty()) defined.insert(type + " " + name);
-  }
-  EXPECT_EQ(defined, std::set<std::string>{"T GetSvrController"}) << out;
+  EXPECT_EQ(pclose(p), 0) << cmd << "\n" << out;
+  return out;
 }
 
-// The plug-in runs on servers without a display: it links neither Qt nor the
-// language library's converter (which it loads at run time when needed).
-TEST(PluginExportsTest, LinksNeitherQtNorOpenCC) {
+// Both builds of the plug-in.
+std::vector<std::string> PluginFiles() {
   const char* dir = std::getenv("QRV_BUILD_DIR");
-  ASSERT_NE(dir, nullptr);
-  const std::string cmd = std::string("ldd '") + dir + "/lib/GLEX07S.so' 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ASSERT_EQ(pclose(p), 0) << out;
-  EXPECT_NE(out.find("libc.so"), std::string::npos) << out;
-  EXPECT_EQ(out.find("Qt"), std::string::npos) << out;
-  EXPECT_EQ(out.find("opencc"), std::string::npos) << out;
-  EXPECT_EQ(out.find("qrvui"), std::string::npos) << out;
+  if (dir == nullptr) {
+    ADD_FAILURE() << "QRV_BUILD_DIR is not set";
+    return {};
+  }
+  return {std::string(dir) + "/lib/GLEX07S.so", std::string(dir) + "/lib/second-build/GLEX07S.so"};
+}
+
+TEST(PluginExportsTest, OnlyGetSvrController) {
+  for (const std::string& file : PluginFiles()) {
+    const std::string out = CommandOutput("nm -D --defined-only '" + file + "'");
+    std::istringstream lines(out);
+    std::string line;
+    std::set<std::string> defined;
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      std::string address, type, name;
+      fields >> address >> type >> name;
+      if (!name.empty()) defined.insert(type + " " + name);
+    }
+    EXPECT_EQ(defined, std::set<std::string>{"T GetSvrController"}) << file << "\n" << out;
+  }
+}
+
+// The plug-ins run on servers without a display: they link neither Qt nor the
+// language library's converter nor the UI library (they load those at run
+// time when needed), directly or through another library.
+TEST(PluginExportsTest, LinksNeitherQtNorOpenCC) {
+  for (const std::string& file : PluginFiles()) {
+    const std::string out = CommandOutput("ldd '" + file + "'");
+    EXPECT_NE(out.find("libc.so"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Qt"), std::string::npos) << file << "\n" << out;
+    EXPECT_EQ(out.find("opencc"), std::string::npos) << file << "\n" << out;
+    EXPECT_EQ(out.find("qrvui"), std::string::npos) << file << "\n" << out;
+  }
 }
 
 }  // namespace

@@ -67,6 +67,18 @@ void ComputeConvertModes(Reader& r) {
   }
 }
 
+// Step 1's modes: computed from the initial values in the first build; in
+// the second build they stay 0 until the profile has been read.
+template <typename Reader>
+void InitialConvertModes(Reader& r, Build build) {
+  if (build == Build::kSecond) {
+    r.UIConvertMode = 0;
+    r.DBConvertMode = 0;
+  } else {
+    ComputeConvertModes(r);
+  }
+}
+
 // Registry step: the installation directory (value path_name) and the
 // profile type. Returns the directory, ending in "/", or empty on failure
 // (ErrorCode set when the key itself is missing).
@@ -127,12 +139,12 @@ std::string ResolvePath(const std::string& path, const std::string& base) {
   return base + ToPlatformPath(path);
 }
 
-TQuintorIniS::TQuintorIniS() { ReadProfile(); }
+TQuintorIniS::TQuintorIniS(Build build) : build_(build) { ReadProfile(); }
 
 bool TQuintorIniS::ReadProfile() {
   ServerPath.clear();
   SetInitialValues(*this);
-  ComputeConvertModes(*this);
+  InitialConvertModes(*this, build_);
 
   ServerPath = ReadInstallKey(*this, "ServerPath");
   if (ServerPath.empty()) return false;
@@ -150,9 +162,10 @@ bool TQuintorIniS::ReadProfile() {
   db.At(0, 3) = ini.ReadString("DBE Setting", "MainDBType", "MSSQL");
   db.At(0, 4) = ini.ReadString("DBE Setting", "MainDBName", "");
   // The database server of the main alias, from the alias configuration;
-  // an alias the configuration does not know leaves the cell Empty.
+  // an alias the configuration does not know leaves the cell Empty. The
+  // second build does not look it up.
   const std::string alias = db.At(0, 0).str();
-  if (!alias.empty() && alias.find('\\') == std::string::npos) {
+  if (build_ == Build::kFirst && !alias.empty() && alias.find('\\') == std::string::npos) {
     std::optional<RegistryKey> params = RegistryKey::Open(kAliasKey + alias);
     if (params && !params->Values().empty()) db.At(0, 5) = params->ValueOr("SERVER NAME");
   }
@@ -190,12 +203,12 @@ bool TQuintorIniS::ReadProfile() {
 
 void TQuintorIniS::GetWorkDLLPaths(StringList& strings) const { strings = WorkDLLPaths; }
 
-TQuintorIniC::TQuintorIniC() { ReadProfile(); }
+TQuintorIniC::TQuintorIniC(Build build) : build_(build) { ReadProfile(); }
 
 bool TQuintorIniC::ReadProfile() {
   ClientPath.clear();
   SetInitialValues(*this);
-  ComputeConvertModes(*this);
+  InitialConvertModes(*this, build_);
 
   ClientPath = ReadInstallKey(*this, "ClientPath");
   if (ClientPath.empty()) return false;

@@ -10,6 +10,11 @@
 // path values written on Windows keep working, since their backslashes are
 // taken as separators. See ResolvePath for how work directories are resolved.
 //
+// The plug-in's second build reads a little differently: the conversion modes
+// are first computed from the values read (a read that stops early leaves
+// them 0), and the server reader does not look up the main alias's server
+// name. The caller names its build.
+//
 // Not thread-safe; each reader belongs to the code that created it.
 #ifndef QRV_PROFILE_QUINTOR_INI_H_
 #define QRV_PROFILE_QUINTOR_INI_H_
@@ -17,6 +22,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/build_variant.h"
 #include "platform/string_list.h"
 #include "platform/variant.h"
 
@@ -44,7 +50,7 @@ class TQuintorIniS {
  public:
   // Creates the work-path list and reads the profile (ReadProfile). The
   // result is in ErrorCode and in whether DBSettings is still Empty.
-  TQuintorIniS();
+  explicit TQuintorIniS(Build build = Build::kFirst);
 
   // Reads registry key and profile file; true when read to the end. False
   // with ErrorCode "E;000015" when the registry key is missing, false with an
@@ -76,12 +82,15 @@ class TQuintorIniS {
   StringList WorkDLLPaths;  // resolved work directories, each ending in "/"
   std::string ProductVersion;
   uint8_t DBType = 0;  // 0 other (SQL Server), 1 Oracle, 2 DB2, 3 SQLite, 4 PostgreSQL
+
+ private:
+  Build build_;
 };
 
 // The client profile.
 class TQuintorIniC {
  public:
-  TQuintorIniC();
+  explicit TQuintorIniC(Build build = Build::kFirst);
 
   // As TQuintorIniS::ReadProfile, with "ClientPath"; also false with
   // ErrorCode "E;000016" when no server computer name is configured.
@@ -107,6 +116,9 @@ class TQuintorIniC {
   std::string LangType;
   StringList WorkDLLPaths;
   std::string ProductVersion;
+
+ private:
+  Build build_;
 };
 
 }  // namespace qrv

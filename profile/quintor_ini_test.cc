@@ -229,6 +229,40 @@ TEST_F(QuintorIniTest, ConversionModes) {
   }
 }
 
+// The second build computes the modes only from the values read: a read
+// that stops early (no installation key) leaves them 0 where the first build
+// has already derived mode 4 from a code page 950 system; a completed read
+// gives the same modes in both builds.
+TEST_F(QuintorIniTest, SecondBuildComputesConversionModesOnlyAfterReading) {
+  const std::string acp950 =
+      "Windows Registry Editor Version 5.00\r\n\r\n"
+      "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"=\"950\"\r\n";
+  WriteFile(root_ + "/registry.reg", acp950);
+  EXPECT_EQ(TQuintorIniS(Build::kFirst).UIConvertMode, 4);
+  EXPECT_EQ(TQuintorIniC(Build::kFirst).UIConvertMode, 4);
+  TQuintorIniS s(Build::kSecond);
+  TQuintorIniC c(Build::kSecond);
+  EXPECT_EQ(s.ErrorCode, "E;000015");
+  EXPECT_EQ(c.ErrorCode, "E;000015");
+  EXPECT_EQ(s.UIConvertMode, 0);
+  EXPECT_EQ(c.UIConvertMode, 0);
+
+  WriteRegistry(PathValues(), acp950.substr(acp950.find("[HKEY")));
+  WriteFile(srv_ + "/QuintorS.ini", "[CodePage]\nDBCodePage=950\n");
+  TQuintorIniS read(Build::kSecond);
+  EXPECT_EQ(read.UIConvertMode, 4);
+  EXPECT_EQ(read.DBConvertMode, 1);
+}
+
+TEST_F(QuintorIniTest, SecondBuildDoesNotLookUpTheAliasServerName) {
+  WriteRegistry(PathValues(), "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QRV\\Aliases\\Ledger]\r\n\"SERVER NAME\"=\"dbhost\"\r\n");
+  WriteFile(srv_ + "/QuintorS.ini", "[DBE Setting]\nMainAlias=Ledger\nMainDBName=ACC\n");
+  EXPECT_EQ(Cell(TQuintorIniS(Build::kFirst).DBSettings, 0, 5), "dbhost");
+  TQuintorIniS s(Build::kSecond);
+  EXPECT_EQ(Cell(s.DBSettings, 0, 4), "ACC");
+  EXPECT_TRUE(s.DBSettings.At(0, 5).IsEmpty());
+}
+
 TEST_F(QuintorIniTest, SupportCallBackFlag) {
   WriteRegistry(PathValues());
   std::pair<const char*, bool> cases[] = {{"yes", true}, {"1", true},   {"y", true}, {"True", true},

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "codepage/translator.h"
 #include "platform/db/database.h"
 #include "platform/string_list.h"
 #include "profile/quintor_ini.h"
@@ -38,9 +39,11 @@ class ServiceObject : public AutomationObject {
   std::string prog_id_;
 };
 
-class TallyService : public ServiceObject {
+// A service that answers GetSysInfo: the tally service and the variable
+// manager.
+class SysInfoService : public ServiceObject {
  public:
-  TallyService() : ServiceObject(kTallyProgId) {}
+  explicit SysInfoService(std::string prog_id) : ServiceObject(std::move(prog_id)) {}
 
  protected:
   bool Dispatch(const std::string& name, const std::vector<Variant>& args, Variant& result) override {
@@ -55,6 +58,45 @@ class TallyService : public ServiceObject {
   }
 };
 
+// A language object: the two conversions of the language library, on a text
+// or, element by element, on an array (one or two dimensions, nested arrays
+// too); values that are not texts stay as they are.
+class LanguageObject : public ServiceObject {
+ public:
+  using ServiceObject::ServiceObject;
+
+ protected:
+  bool Dispatch(const std::string& name, const std::vector<Variant>& args, Variant& result) override {
+    const bool to_big5 = SameText(name, "GBToBig5");
+    if (!to_big5 && !SameText(name, "Big5ToGB")) return false;
+    if (args.size() != 1) {
+      throw Exception(prog_id() + "." + name + " takes one argument, got " + std::to_string(args.size()));
+    }
+    if (!translator_) translator_ = std::make_unique<TTranslator>();
+    result = Convert(args[0], to_big5);
+    return true;
+  }
+
+ private:
+  Variant Convert(const Variant& value, bool to_big5) const {
+    if (value.IsArray()) {
+      Variant out = value;
+      if (value.DimCount() == 1) {
+        for (int i = value.LowBound(1); i <= value.HighBound(1); ++i) out.At(i) = Convert(value.At(i), to_big5);
+      } else if (value.DimCount() == 2) {
+        for (int i = value.LowBound(1); i <= value.HighBound(1); ++i) {
+          for (int j = value.LowBound(2); j <= value.HighBound(2); ++j) out.At(i, j) = Convert(value.At(i, j), to_big5);
+        }
+      }
+      return out;
+    }
+    if (value.type() != VarType::kString) return value;
+    return Variant(to_big5 ? translator_->TranslateToBig5(value.str()) : translator_->TranslateToGB(value.str()));
+  }
+
+  std::unique_ptr<TTranslator> translator_;  // loaded on the first conversion
+};
+
 std::string CellText(const Variant& settings, int row, int col) {
   try {
     return settings.At(row, col).ToText();
@@ -66,7 +108,10 @@ std::string CellText(const Variant& settings, int row, int col) {
 }  // namespace
 
 std::unique_ptr<AutomationObject> CreateServiceObject(const std::string& prog_id) {
-  if (SameText(prog_id, kTallyProgId)) return std::make_unique<TallyService>();
+  if (SameText(prog_id, kTallyProgId)) return std::make_unique<SysInfoService>(kTallyProgId);
+  if (SameText(prog_id, kVarKeepProgId)) return std::make_unique<SysInfoService>(kVarKeepProgId);
+  if (SameText(prog_id, kLingoClientProgId)) return std::make_unique<LanguageObject>(kLingoClientProgId);
+  if (SameText(prog_id, kLingoServerProgId)) return std::make_unique<LanguageObject>(kLingoServerProgId);
   if (SameText(prog_id, kCheckerProgId)) return std::make_unique<ServiceObject>(kCheckerProgId);
   if (SameText(prog_id, kTxnManagerProgId)) return std::make_unique<ServiceObject>(kTxnManagerProgId);
   return nullptr;

@@ -1,6 +1,8 @@
 // The application server's service objects that batch jobs create by class
 // identifier: the tally service (which answers GetSysInfo, the company's system
-// information), the checking service and the transaction manager. The services
+// information), the checking service, the transaction manager, and the
+// variable manager that the second build of the plug-in asks for the system
+// information instead (the same GetSysInfo). The services
 // library hands them out through its one export, QrvCreateObject.
 //
 // Objects are owned by the caller of CreateServiceObject and used on the
@@ -19,6 +21,13 @@ namespace qrv::services {
 inline constexpr const char* kTallyProgId = "TallyS.Class1";
 inline constexpr const char* kCheckerProgId = "CheckerS.Class1";
 inline constexpr const char* kTxnManagerProgId = "TxnHub.TxnManager";
+inline constexpr const char* kVarKeepProgId = "VarKeepS.Class1";
+// The language objects of the plug-in's second build (client and server
+// profile): "GBToBig5" and "Big5ToGB" take a text or an array of values and
+// give it converted (Simplified <-> Traditional), through the same language
+// library as the translator.
+inline constexpr const char* kLingoClientProgId = "LingoC.Class1";
+inline constexpr const char* kLingoServerProgId = "LingoS.Class1";
 
 // A new object for the class identifier (compared without regard to ASCII
 // case), or nullptr when this library does not serve it.

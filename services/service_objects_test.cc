@@ -81,7 +81,8 @@ class ServicesTest : public ::testing::Test {
     }
     reg += "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\QRVTEST]\r\n\"DRIVER\"=\"SQLITE\"\r\n\"PATH\"=\"" +
            (db_path.empty() ? dir_ + "/system.db" : db_path) + "\"\r\n\r\n";
-    for (const char* id : {"TallyS.Class1", "CheckerS.Class1", "TxnHub.TxnManager", "Nobody.Class1"}) {
+    for (const char* id :
+         {"TallyS.Class1", "VarKeepS.Class1", "CheckerS.Class1", "TxnHub.TxnManager", "Nobody.Class1"}) {
       reg += "[HKEY_CLASSES_ROOT\\" + std::string(id) + "\\InprocServer32]\r\n@=\"" + lib + "\"\r\n\r\n";
     }
     WriteFile(dir_ + "/registry.reg", reg);
@@ -102,10 +103,12 @@ class ServicesTest : public ::testing::Test {
   std::string dir_;
 };
 
+// The tally service and the variable manager give the same answer.
 TEST_F(ServicesTest, GetSysInfoReturnsNamesAndValuesOfTheCompanyInNameOrder) {
-  OleObject tally = CreateOleObject("TallyS.Class1");
-  for (const char* method : {"GetSysInfo", "getsysinfo"}) {
-    Variant info = tally.Call(method, {Variant("C01")});
+  for (const char* method : {"TallyS.Class1:GetSysInfo", "VarKeepS.Class1:getsysinfo"}) {
+    const std::string call = method;
+    OleObject service = CreateOleObject(call.substr(0, call.find(':')));
+    Variant info = service.Call(call.substr(call.find(':') + 1), {Variant("C01")});
     ASSERT_TRUE(info.IsArray()) << method;
     ASSERT_EQ(info.DimCount(), 2);
     EXPECT_EQ(info.LowBound(1), 0);

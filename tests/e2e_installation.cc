@@ -61,9 +61,16 @@ std::string RegValue(const std::string& v) {
 
 }  // namespace
 
-std::string E2EInstallation::PluginPath() { return Env("QRV_BUILD_DIR") + "/lib/GLEX07S.so"; }
+std::string E2EInstallation::PluginPath() { return PluginPathOf(PluginBuild::kFirst); }
+
+std::string PluginPathOf(PluginBuild build) {
+  return Env("QRV_BUILD_DIR") + (build == PluginBuild::kSecond ? "/lib/second-build/GLEX07S.so" : "/lib/GLEX07S.so");
+}
+
+std::string PluginBuildName(PluginBuild build) { return build == PluginBuild::kSecond ? "Second" : "First"; }
 
 E2EInstallation::E2EInstallation(E2EOptions options) : options_(std::move(options)) {
+  if (options_.plugin.empty()) options_.plugin = PluginPath();
   std::string tmpl = std::filesystem::temp_directory_path().string() + "/qrve2eXXXXXX";
   if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   root_ = tmpl;
@@ -103,7 +110,8 @@ void E2EInstallation::WriteConfiguration(const std::string& alias, const std::st
   std::string services;
   if (options_.register_services) {
     const std::string lib = Env("QRV_BUILD_DIR") + "/lib/qrvservices.so";
-    for (const char* id : {"TallyS.Class1", "CheckerS.Class1", "TxnHub.TxnManager"}) {
+    for (const char* id : {"TallyS.Class1", "VarKeepS.Class1", "CheckerS.Class1", "TxnHub.TxnManager",
+                           "LingoC.Class1", "LingoS.Class1"}) {
       services += std::string("[HKEY_CLASSES_ROOT\\") + id + "\\InprocServer32]\r\n@=" + RegValue(lib) + "\r\n\r\n";
     }
   }
@@ -152,12 +160,22 @@ Variant E2EInstallation::ExportParams(const std::string& year, const std::string
                            Variant(options_.database), Variant("A")});
 }
 
-RunOutcome E2EInstallation::Run(const Variant& params) const { return RunPlugin(PluginPath(), params); }
+RunOutcome E2EInstallation::Run(const Variant& params) const { return RunPlugin(options_.plugin, params); }
+
+RunOutcome E2EInstallation::Run(const Variant& params, const std::string& plugin) const {
+  return RunPlugin(plugin, params);
+}
 
 int E2EInstallation::RunHost(const std::string& entry_json, std::string* out) const {
+  return RunHost(entry_json, out, "");
+}
+
+int E2EInstallation::RunHost(const std::string& entry_json, std::string* out, const std::string& extra_args,
+                             const std::string& env) const {
   const std::string entry = root_ + "/entry.json";
   WriteText(entry, entry_json);
-  const std::string cmd = Env("QRV_BUILD_DIR") + "/bin/qrvbatch run '" + entry + "' 2>&1";
+  const std::string cmd = (env.empty() ? "" : "env " + env + " ") + Env("QRV_BUILD_DIR") + "/bin/qrvbatch run '" +
+                          entry + "' --plugin '" + options_.plugin + "' " + extra_args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (p == nullptr) return -1;
   std::string text;

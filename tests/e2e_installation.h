@@ -24,7 +24,15 @@ struct E2EOptions {
   bool odbc = false;
   bool register_services = true;
   bool log_path = true;
+  // The plug-in that Run and RunHost load; empty: the first build's.
+  std::string plugin;
 };
+
+// The two builds of the plug-in, for tests that run against both.
+enum class PluginBuild { kFirst, kSecond };
+std::string PluginPathOf(PluginBuild build);
+// "First" or "Second", for test names.
+std::string PluginBuildName(PluginBuild build);
 
 class E2EInstallation {
  public:
@@ -54,15 +62,23 @@ class E2EInstallation {
   // range is a range form from begin to end (both empty: no condition).
   Variant ExportParams(const std::string& year = "2003", const std::string& log_switch = "Y",
                        const Variant& date_range = Variant()) const;
-  // Runs the real plug-in in this process.
+  // Runs the real plug-in (Options().plugin) in this process; with plugin
+  // given, that one.
   RunOutcome Run(const Variant& params) const;
-  // Runs the real host binary on an entry file; returns its exit status and
-  // fills out with its standard output and error.
+  RunOutcome Run(const Variant& params, const std::string& plugin) const;
+  // Runs the real host binary on an entry file with the installation's
+  // plug-in; returns its exit status and fills out with its standard output
+  // and error.
   int RunHost(const std::string& entry_json, std::string* out) const;
+  // The same with further arguments of "run" (given as shell words) and
+  // environment assignments for the host ("NAME=value ...").
+  int RunHost(const std::string& entry_json, std::string* out, const std::string& extra_args,
+              const std::string& env = "") const;
 
   // Reads a file whole; "" when missing.
   static std::string ReadFile(const std::string& path);
   static bool Exists(const std::string& path);
+  // The first build's plug-in.
   static std::string PluginPath();
 
  private:

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/codepage.h"
 #include "tests/e2e_installation.h"
@@ -125,6 +126,33 @@ TEST_F(ExportBig5Test, SimplifiedOnlyCharacterInASummaryFailsTheVoucherWriter) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("Save TXT File Error !"), std::string::npos);
+}
+
+// The second build converts the fixed texts through the language object
+// "LingoS.Class1" instead of the language library: the same files but for
+// the opening balances (period 12 of the year before, none in this ledger);
+// without the object the first writer fails with its reason.
+TEST_F(ExportBig5Test, SecondBuildConvertsThroughTheLanguageObject) {
+  const std::string second = PluginPathOf(PluginBuild::kSecond);
+  RunOutcome outcome = inst_.Run(inst_.ExportParams("2003", "Y", FullYear()), second);
+  ASSERT_FALSE(outcome.raised) << outcome.error;
+  EXPECT_EQ(outcome.message_text, "Commits: 1 Records, RollBacks: 0 Records; ");
+  EXPECT_EQ(Out("MS.TXT"), kDescription);
+  EXPECT_EQ(Out("KM.TXT"), kAccounts);
+  EXPECT_EQ(Out("PZ.TXT"), kVouchers);
+
+  std::string registry = E2EInstallation::ReadFile(inst_.Root() + "/registry.reg");
+  const size_t block = registry.find("[HKEY_CLASSES_ROOT\\LingoS.Class1\\InprocServer32]");
+  ASSERT_NE(block, std::string::npos);
+  registry.erase(block, registry.find("\r\n\r\n", block) + 4 - block);
+  std::ofstream(inst_.Root() + "/registry.reg", std::ios::binary) << registry;
+  std::filesystem::remove_all(inst_.OutputDir());
+  outcome = inst_.Run(inst_.ExportParams("2003", "Y", FullYear()), second);
+  ASSERT_FALSE(outcome.raised) << outcome.error;
+  EXPECT_EQ(outcome.commits, 0);
+  EXPECT_FALSE(E2EInstallation::Exists(inst_.OutputDir() + "MS.TXT"));
+  const std::string log = Decoded(inst_.LogDir() + "0001A.htm");
+  EXPECT_NE(log.find("LingoS.Class1"), std::string::npos) << log;
 }
 
 // The host with a copy of the plug-in in a directory of its own, where the

@@ -46,6 +46,16 @@ const char kBalances[] =
     "\"1001\"\t1000.5\r\n\"1002\"\t-1500\r\n\"1002-01\"\t-1500\r\n\"1002-01-03\"\t-1500\r\n\"100301\"\t0\r\n"
     "\"2001-01\"\t1500.25\r\n\"5001\"\t500\r\n\"500101\"\t500\r\n\"6001\"\t0\r\n\x1a\r\n";
 
+// The second build's opening balances: period 12 of 2002 (SYS016 "1").
+const char kBalancesSecond[] =
+    "\"1001\"\t800\r\n\"1002\"\t-900\r\n\"1002-01\"\t-900\r\n\"1002-01-03\"\t-900\r\n\"100301\"\t0\r\n"
+    "\"2001-01\"\t0\r\n\"5001\"\t300.5\r\n\"500101\"\t300.5\r\n\"6001\"\t0\r\n\x1a\r\n";
+
+// And period 13 of 2002 (SYS016 other than "1").
+const char kBalancesSecond13[] =
+    "\"1001\"\t850\r\n\"1002\"\t0\r\n\"1002-01\"\t0\r\n\"1002-01-03\"\t0\r\n\"100301\"\t0\r\n"
+    "\"2001-01\"\t900\r\n\"5001\"\t0\r\n\"500101\"\t0\r\n\"6001\"\t0\r\n\x1a\r\n";
+
 // The voucher records before the file's lines are split again.
 const char kVoucherRecords[] =
     "\"500101\"\t\"2003-01-05\"\t\"记\"\t\"T10001\"\t2\t\"领料AB\"\t100\t0\t2.5\t0\t0\t0\t\"RMB\"\t1\r\n"
@@ -74,14 +84,27 @@ std::string Normalized(std::string text) {
 
 Variant FullYear() { return Variant::ArrayOf({Variant("\x04"), Variant("20030101"), Variant("20031231")}); }
 
-class ExportGoldenTest : public ::testing::Test {
+E2EOptions WithPlugin(PluginBuild build) {
+  E2EOptions options;
+  options.plugin = PluginPathOf(build);
+  return options;
+}
+
+// Every export test runs against both builds of the plug-in; they differ in
+// the opening balances only.
+class ExportGoldenTest : public ::testing::TestWithParam<PluginBuild> {
  protected:
+  ExportGoldenTest() : inst_(WithPlugin(GetParam())) {}
   void SetUp() override { inst_.ExecCompany(kLedger); }
   std::string Out(const std::string& name) const { return E2EInstallation::ReadFile(inst_.OutputDir() + name); }
+  static std::string Balances() { return GetParam() == PluginBuild::kSecond ? kBalancesSecond : kBalances; }
   E2EInstallation inst_;
 };
 
-TEST_F(ExportGoldenTest, FourFilesByteForByte) {
+INSTANTIATE_TEST_SUITE_P(Builds, ExportGoldenTest, ::testing::Values(PluginBuild::kFirst, PluginBuild::kSecond),
+                         [](const auto& info) { return PluginBuildName(info.param); });
+
+TEST_P(ExportGoldenTest, FourFilesByteForByte) {
   RunOutcome outcome = inst_.Run(inst_.ExportParams("2003", "Y", FullYear()));
   ASSERT_TRUE(outcome.loaded) << outcome.load_error;
   ASSERT_FALSE(outcome.raised) << outcome.error;
@@ -89,23 +112,23 @@ TEST_F(ExportGoldenTest, FourFilesByteForByte) {
   EXPECT_EQ(outcome.result_text, "E;-1; ");
   EXPECT_EQ(Out("MS.TXT"), Gbk(kDescription));
   EXPECT_EQ(Out("KM.TXT"), Gbk(kAccounts));
-  EXPECT_EQ(Out("YE.TXT"), Gbk(kBalances));
+  EXPECT_EQ(Out("YE.TXT"), Gbk(Balances()));
   EXPECT_EQ(Out("PZ.TXT"), Gbk(Normalized(kVoucherRecords) + "\x1a\r\n"));
 }
 
 // A process whose C library locale uses a decimal comma (as a Qt
 // application's does under a German environment) exports the same bytes.
-TEST_F(ExportGoldenTest, SameBytesUnderADecimalCommaLocale) {
+TEST_P(ExportGoldenTest, SameBytesUnderADecimalCommaLocale) {
   const std::string saved = setlocale(LC_ALL, nullptr);
   if (setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (locales-all)";
   RunOutcome outcome = inst_.Run(inst_.ExportParams("2003", "Y", FullYear()));
   setlocale(LC_ALL, saved.c_str());
   ASSERT_FALSE(outcome.raised) << outcome.error;
-  EXPECT_EQ(Out("YE.TXT"), Gbk(kBalances));
+  EXPECT_EQ(Out("YE.TXT"), Gbk(Balances()));
   EXPECT_EQ(Out("PZ.TXT"), Gbk(Normalized(kVoucherRecords) + "\x1a\r\n"));
 }
 
-TEST_F(ExportGoldenTest, RunLogHoldsEveryFileAsItsListText) {
+TEST_P(ExportGoldenTest, RunLogHoldsEveryFileAsItsListText) {
   RunOutcome outcome = inst_.Run(inst_.ExportParams("2003", "Y", FullYear()));
   ASSERT_FALSE(outcome.raised) << outcome.error;
   std::string log = E2EInstallation::ReadFile(inst_.LogDir() + "0001A.htm");
@@ -121,7 +144,7 @@ TEST_F(ExportGoldenTest, RunLogHoldsEveryFileAsItsListText) {
   const std::string body =
       std::string(69, '=') + "\r\n" + "INSERT " + kDescription + " INTO " + out + "MS.TXT\r\n" + "INSERT " +
       kAccounts + " INTO " + out + "KM.TXT\r\n" + "INSERT " +
-      std::string(kBalances, sizeof kBalances - 1 - 3) + " INTO " + out + "YE.TXT\r\n" + "INSERT " +
+      Balances().substr(0, Balances().size() - 3) + " INTO " + out + "YE.TXT\r\n" + "INSERT " +
       kVoucherRecords + " INTO " + out + "PZ.TXT\r\n" + "Commit !!\r\n" + std::string(69, '=') + "\r\n" +
       "Commits: 1 Records, RollBacks: 0 Records; \r\n</PRE>\r\n<CENTER>\r\n"
       "<A HREF=\"https://www.korvanta.com/\"><IMG SRC=\"logos64.gif\" ALT=\"Korvanta\" border=0></A>\r\n"
@@ -129,14 +152,14 @@ TEST_F(ExportGoldenTest, RunLogHoldsEveryFileAsItsListText) {
   EXPECT_EQ(after_title, Gbk(body));
 }
 
-TEST_F(ExportGoldenTest, LogSwitchOffWritesNoLog) {
+TEST_P(ExportGoldenTest, LogSwitchOffWritesNoLog) {
   RunOutcome outcome = inst_.Run(inst_.ExportParams("2003", " N ", FullYear()));
   ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_FALSE(E2EInstallation::Exists(inst_.LogDir() + "0001A.htm"));
   EXPECT_EQ(Out("KM.TXT"), Gbk(kAccounts));
 }
 
-TEST_F(ExportGoldenTest, EmptyDataFilesAreNotWrittenAndTheRunSucceeds) {
+TEST_P(ExportGoldenTest, EmptyDataFilesAreNotWrittenAndTheRunSucceeds) {
   inst_.ExecCompany("DELETE FROM ACTTA; DELETE FROM ACTTB; DELETE FROM ACTMH;");
   RunOutcome outcome = inst_.Run(inst_.ExportParams("2003", "Y", FullYear()));
   ASSERT_FALSE(outcome.raised) << outcome.error;
@@ -146,7 +169,7 @@ TEST_F(ExportGoldenTest, EmptyDataFilesAreNotWrittenAndTheRunSucceeds) {
   EXPECT_EQ(desc.find(Gbk("期间=")), std::string::npos);
 }
 
-TEST_F(ExportGoldenTest, AccountWriterFailureStopsTheSequenceWithNoCommit) {
+TEST_P(ExportGoldenTest, AccountWriterFailureStopsTheSequenceWithNoCommit) {
   // A directory where the account file should go makes its save fail.
   std::filesystem::create_directories(inst_.OutputDir() + "KM.TXT");
   RunOutcome outcome = inst_.Run(inst_.ExportParams("2003", "Y", FullYear()));
@@ -159,18 +182,18 @@ TEST_F(ExportGoldenTest, AccountWriterFailureStopsTheSequenceWithNoCommit) {
   EXPECT_NE(log.find("Save TXT File Error !\r\n"), std::string::npos);
 }
 
-TEST_F(ExportGoldenTest, CharacterOutsideTheCodePageFailsThatWriter) {
+TEST_P(ExportGoldenTest, CharacterOutsideTheCodePageFailsThatWriter) {
   inst_.ExecCompany("UPDATE ACTTB SET TB010='smile 😀' WHERE TB001='R1' AND TB003='1' AND TB002='0001';");
   RunOutcome outcome = inst_.Run(inst_.ExportParams("2003", "Y", FullYear()));
   ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_EQ(outcome.commits, 0);
   EXPECT_FALSE(E2EInstallation::Exists(inst_.OutputDir() + "PZ.TXT"));
-  EXPECT_EQ(Out("YE.TXT"), Gbk(kBalances));
+  EXPECT_EQ(Out("YE.TXT"), Gbk(Balances()));
   std::string log = E2EInstallation::ReadFile(inst_.LogDir() + "0001A.htm");
   EXPECT_NE(log.find("U+1F600"), std::string::npos);
 }
 
-TEST_F(ExportGoldenTest, FileNameLeavingTheOutputDirectoryFailsTheWriter) {
+TEST_P(ExportGoldenTest, FileNameLeavingTheOutputDirectoryFailsTheWriter) {
   Variant params = inst_.ExportParams("2003", "Y", FullYear());
   params.At(3).At(4) = Variant("../escape.txt");
   RunOutcome outcome = inst_.Run(params);
@@ -182,7 +205,7 @@ TEST_F(ExportGoldenTest, FileNameLeavingTheOutputDirectoryFailsTheWriter) {
   EXPECT_NE(log.find("Save TXT File Error !"), std::string::npos);
 }
 
-TEST_F(ExportGoldenTest, DateRangeSelectsVouchers) {
+TEST_P(ExportGoldenTest, DateRangeSelectsVouchers) {
   Variant range = Variant::ArrayOf({Variant("\x04"), Variant("20030115"), Variant("20030115")});
   RunOutcome outcome = inst_.Run(inst_.ExportParams("2003", "N", range));
   ASSERT_FALSE(outcome.raised) << outcome.error;

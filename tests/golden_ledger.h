@@ -12,7 +12,9 @@ namespace qrv::testing {
 //  - 2001 is a summary with MA010 'N': no balance row of its own;
 //  - voucher T1-0002 has an invalid date, a lone line feed, an unknown account and direction 0;
 //  - R1 vouchers are class 92 and P1 class 93 (class change with totals), X1 has no class;
-//  - T1-0003 is not released (TA010 'N').
+//  - T1-0003 is not released (TA010 'N');
+//  - periods 12 and 13 of 2002 hold other balances (read by the second build
+//    as opening balances), and period 12 of 2003 is there to be ignored.
 inline constexpr char kLedger[] = R"SQL(
 INSERT INTO CMSML (ML001,ML002,ML003) VALUES ('C1','测试帐套','测试单位');
 INSERT INTO ACTMG (MG001,MG002) VALUES ('2003','20030101');
@@ -34,7 +36,9 @@ INSERT INTO ACTMA (MA001,MA002,MA003,MA008,MA010,MA016,MA018,MA019,MA021,MA022,M
 INSERT INTO ACTMB (MB001,MB002,MB003,MB004,MB005) VALUES
  ('1001','2003','00',1000.5,0), ('1001','2003','01',99,0),
  ('10020103','2003','00',200,1700), ('200101','2003','00',200,1700.25),
- ('6001','2003','00',10,0), ('500101','2003','00',500,NULL);
+ ('6001','2003','00',10,0), ('500101','2003','00',500,NULL),
+ ('1001','2002','12',800,0), ('1001','2002','13',850,0), ('10020103','2002','12',100,1000),
+ ('200101','2002','13',0,900), ('500101','2002','12',300.5,NULL), ('1001','2003','12',7,0);
 INSERT INTO CMSMQ (MQ001,MQ002,MQ003) VALUES ('T1','转账','91'),('R1','收款','92'),('P1','付款','93');
 INSERT INTO ACTTA (TA001,TA002,TA003,TA004,TA007,TA008,TA010,TA011,TA017) VALUES
  ('T1','0001','20030105',NULL,100,100,'Y','Y',2),

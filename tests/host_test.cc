@@ -210,7 +210,7 @@ TEST_F(HostTest, VersionAndHelp) {
   EXPECT_EQ(Host("--version", &out), 0);
   EXPECT_EQ(out.rfind("qrvbatch ", 0), 0u) << out;
   EXPECT_EQ(Host("--help", &out), 0);
-  for (const char* text : {"Exit status:", "QRV_REGISTRY", "TMPDIR", "scramble"}) {
+  for (const char* text : {"Exit status:", "QRV_REGISTRY", "TMPDIR", "QRV_PROGRESS", "scramble"}) {
     EXPECT_NE(out.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(Host("", &out), 2);

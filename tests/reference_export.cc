@@ -374,7 +374,12 @@ ReferenceFile Balances(Db& db, const ReferenceInput& in, const LabelMap& map) {
   f.name = in.balance_file;
   StringList list;
   bool any = false;
-  db.Query(kBalanceSql, {in.year, "00", in.year, "00"}, [&](const Row& r) {
+  std::string year = in.year, period = "00";
+  if (in.second_build) {
+    year = std::to_string(std::stoi(in.year) - 1);
+    period = in.sys016 == "1" ? "12" : "13";
+  }
+  db.Query(kBalanceSql, {year, period, year, period}, [&](const Row& r) {
     any = true;
     const std::string code = r.Text("MA001");
     int64_t direction = 0;

@@ -33,6 +33,9 @@ struct ReferenceInput {
   Variant date_range;  // the selection condition on the voucher date
   std::string sys015;  // system information items as the service reports them
   std::string sys016;
+  // The second build's opening balances: the last period (12 when sys016 is
+  // "1", else 13) of the year before; the year must be a number.
+  bool second_build = false;
 };
 
 struct ReferenceFile {

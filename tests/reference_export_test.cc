@@ -86,6 +86,7 @@ class ReferenceExportTest : public ::testing::Test {
     in.date_range = date_range;
     in.sys015 = sys015_;
     in.sys016 = sys016_;
+    in.second_build = inst_.Options().plugin == PluginPathOf(PluginBuild::kSecond);
     ReferenceExport ref = ComputeReferenceExport(in);
 
     RunOutcome outcome = inst_.Run(inst_.ExportParams(year, "Y", date_range));
@@ -127,11 +128,30 @@ class ReferenceExportTest : public ::testing::Test {
   std::string sys016_ = "1";
 };
 
-TEST_F(ReferenceExportTest, GoldenLedger) {
+E2EOptions WithPlugin(PluginBuild build, E2EOptions options = {}) {
+  options.plugin = PluginPathOf(build);
+  return options;
+}
+
+// Both builds of the plug-in agree with the reference on the golden ledger.
+class ReferenceExportBuildTest : public ReferenceExportTest, public ::testing::WithParamInterface<PluginBuild> {
+ protected:
+  ReferenceExportBuildTest() : ReferenceExportTest(WithPlugin(GetParam())) {}
+};
+
+TEST_P(ReferenceExportBuildTest, GoldenLedger) {
   inst_.ExecCompany(kGoldenLedger);
   RunAndCompare(Range("20030101", "20031231"));
   RunAndCompare(Variant());
+  // Thirteen periods: the second build takes period 13 of the year before.
+  inst_.ExecSystem("UPDATE CMSSY SET SY003='0' WHERE SY002='SYS016';");
+  sys016_ = "0";
+  RunAndCompare(Variant());
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, ReferenceExportBuildTest,
+                         ::testing::Values(PluginBuild::kFirst, PluginBuild::kSecond),
+                         [](const auto& info) { return PluginBuildName(info.param); });
 
 // Lengths and positions count the bytes of the code page (a Chinese character
 // is two), never those of the UTF-8 form, and never split a character: a
@@ -429,6 +449,7 @@ class ReferenceExportOddLedgerTest : public ReferenceExportTest,
     std::string system_sql;
     const std::string ledger = gen.Ledger(&system_sql);
     inst_.ExecCompany(ledger);
+    if (!extra_sql_.empty()) inst_.ExecCompany(extra_sql_);
     inst_.ExecSystem(system_sql);
     sys015_ = gen.sys015_;
     sys016_ = gen.sys016_;
@@ -439,9 +460,27 @@ class ReferenceExportOddLedgerTest : public ReferenceExportTest,
       ADD_FAILURE() << "ledger of this seed:\n" << ledger << "\n" << system_sql;
     }
   }
+
+  std::string extra_sql_;  // run on the company database after the ledger
 };
 
 TEST_P(ReferenceExportOddLedgerTest, PlugInAgreesWithTheReference) { RunSeed(GetParam()); }
+
+// The second build on odd ledgers, which get balances of periods 12 and 13 of
+// the year before (derived from the generated ones, so that the generator's
+// ledgers stay as they are for the first build).
+class ReferenceExportSecondBuildTest : public ReferenceExportOddLedgerTest {
+ protected:
+  ReferenceExportSecondBuildTest() : ReferenceExportOddLedgerTest(WithPlugin(PluginBuild::kSecond)) {
+    extra_sql_ =
+        "INSERT INTO ACTMB (MB001,MB002,MB003,MB004,MB005) SELECT MB001,'2002','12',MB004*3,MB005 FROM ACTMB "
+        "WHERE MB002='2003' AND MB003='00';"
+        "INSERT INTO ACTMB (MB001,MB002,MB003,MB004,MB005) SELECT MB001,'2002','13',MB005,MB004/2 FROM ACTMB "
+        "WHERE MB002='2003' AND MB003='01';";
+  }
+};
+
+TEST_P(ReferenceExportSecondBuildTest, PlugInAgreesWithTheReference) { RunSeed(GetParam()); }
 
 // The same through the ODBC backend (the SQLite ODBC driver), whose column
 // types come through the driver. Known difference on other seeds (54, for
@@ -464,6 +503,7 @@ TEST_P(ReferenceExportOdbcTest, PlugInAgreesWithTheReference) { RunSeed(GetParam
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ReferenceExportOdbcTest, ::testing::Range<uint32_t>(1, 6));
 INSTANTIATE_TEST_SUITE_P(Seeds, ReferenceExportOddLedgerTest, ::testing::Range<uint32_t>(1, QRV_SEEDS));
+INSTANTIATE_TEST_SUITE_P(Seeds, ReferenceExportSecondBuildTest, ::testing::Range<uint32_t>(1, 11));
 
 }  // namespace
 }  // namespace qrv::testing

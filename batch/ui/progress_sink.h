@@ -13,6 +13,9 @@ namespace qrv {
 class ProgressSink {
  public:
   virtual ~ProgressSink() = default;
+  // The job kind and identifier the window is started with, told just before
+  // Started (a window that makes its own captions needs them).
+  virtual void Starting(const std::string& /*kind*/, const std::string& /*id*/) {}
   // The window was started: captions, range, position 0.
   virtual void Started(const std::string& caption, const std::string& label, int min, int max) = 0;
   // The position moved to `position` (within min..max as started).

@@ -28,7 +28,10 @@ void TfrmStatus::Start(const std::string& kind, const std::string& id, int min, 
   max_ = max;
   position_ = 0;
   visible_ = true;
-  if (sink_) sink_->Started(caption_, label_, min_, max_);
+  if (sink_) {
+    sink_->Starting(kind, id);
+    sink_->Started(caption_, label_, min_, max_);
+  }
 }
 
 void TfrmStatus::Step() {

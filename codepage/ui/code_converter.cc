@@ -7,6 +7,7 @@
 #include <QToolTip>
 #include <QWidget>
 
+#include <cstring>
 #include <vector>
 
 #include "codepage/ui/font_charset.h"
@@ -140,12 +141,19 @@ std::vector<KindEntry>& KindRules() {
 
 }  // namespace
 
-TCodeConverter::TCodeConverter(QObject* owner, TDesignType design_type)
-    : QObject(owner), design_type_(design_type) {
+TCodeConverter::TCodeConverter(QObject* owner, TDesignType design_type, Build build)
+    : QObject(owner), design_type_(design_type), build_(build) {
   setObjectName(QStringLiteral("QvConverter"));
   ReadSettings();
-  if (UIConvertMode != 0) translator_ = std::make_unique<TTranslator>();
+  if (build_ == Build::kFirst && UIConvertMode != 0) translator_ = std::make_unique<TTranslator>();
 }
+
+void TCodeConverter::SetDesignType(TDesignType design_type) {
+  design_type_ = design_type;
+  ReadSettings();
+}
+
+void TCodeConverter::SetLanguageObject(const OleObject& language_object) { language_object_ = language_object; }
 
 TCodeConverter::~TCodeConverter() = default;
 
@@ -160,18 +168,23 @@ void TCodeConverter::ReadSettings() {
     DBConvertMode = reader.DBConvertMode;
   };
   if (design_type_ == dtClient) {
-    copy(TQuintorIniC());
+    copy(TQuintorIniC(build_));
   } else {
-    copy(TQuintorIniS());
+    copy(TQuintorIniS(build_));
   }
 }
 
-std::string TCodeConverter::ToBig5(const std::string& text) const { return translator_->TranslateToBig5(text); }
+std::string TCodeConverter::ToBig5(const std::string& text) const {
+  if (translator_) return translator_->TranslateToBig5(text);
+  return language_object_.Call("GBToBig5", {Variant(text)}).AsString();
+}
 
 Variant TCodeConverter::ConvertValue(const Variant& value) const { return ConvertValue(value, UIConvertMode); }
 
 Variant TCodeConverter::ConvertValue(const Variant& value, uint8_t mode) const {
-  if (mode != 2 || !translator_ || value.IsEmptyOrNull()) return value;
+  if (mode != 2 || !Active() || value.IsEmptyOrNull()) return value;
+  // The language object takes the value as it is, arrays included.
+  if (!translator_) return language_object_.Call("GBToBig5", {value});
   if (!value.IsArray()) return Variant(ToBig5(value.AsString()));
   Variant result = value;
   if (value.DimCount() == 1) {
@@ -192,12 +205,12 @@ QString TCodeConverter::ConvertText(const QString& text) const {
 }
 
 QString TCodeConverter::ConvertListText(const QString& text) const {
-  if (text.isEmpty() || !translator_) return text;
+  if (text.isEmpty() || !Active()) return text;
   return FromUtf8(ToBig5(Utf8(text)));
 }
 
 void TCodeConverter::ConvertControlText(QWidget& control) const {
-  if (SysCodePage != "950" || !translator_) return;
+  if (SysCodePage != "950" || !Active()) return;
   if (control.isWindow()) {
     control.setWindowTitle(FromUtf8(ToBig5(Utf8(control.windowTitle()))));
     return;
@@ -252,6 +265,7 @@ void TCodeConverter::ApplyPropertyRules(QObject& component) const {
   ApplyFontRule(component, "Font");
   ApplyFontRule(component, "TitleFont");
   for (const char* name : {"Caption", "Hint", "ButtonHint"}) {
+    if (build_ == Build::kSecond && std::strcmp(name, "ButtonHint") == 0) continue;
     QMetaProperty p = TypedProperty(component, name, QMetaType::fromType<QString>());
     if (!p.isValid()) continue;
     const QString text = p.read(&component).toString();
@@ -292,6 +306,11 @@ void TCodeConverter::ApplyPropertyRules(QObject& component) const {
 void TCodeConverter::ApplyKindRule(QObject& component, bool deep) const {
   for (const KindEntry& e : KindRules()) {
     if (!component.metaObject()->inherits(e.kind)) continue;
+    // The second build has no rules for tab sets, tree views and grids.
+    const bool first_build_only = e.kind == &TTabSet::staticMetaObject || e.kind == &TTreeView::staticMetaObject ||
+                                  e.kind == &TStringGrid::staticMetaObject ||
+                                  e.kind == &TStringAlignGrid::staticMetaObject;
+    if (build_ == Build::kSecond && first_build_only) return;
     if (e.every_mode || UIConvertMode == 2) e.rule(*this, component, deep);
     return;
   }
@@ -310,9 +329,11 @@ void TCodeConverter::AddKindRule(const QMetaObject& kind, KindRule rule, const Q
 }
 
 void TCodeConverter::ConvertForm(TQVForm& form, bool deep) {
-  if (!translator_) return;
+  if (!Active()) return;
+  if (build_ == Build::kSecond) deep = false;  // the second build has no deep flag
   ConvertControlText(form);
   for (const char* name : {"Hint", "ButtonHint"}) {
+    if (build_ == Build::kSecond && std::strcmp(name, "ButtonHint") == 0) continue;
     QMetaProperty p = TypedProperty(form, name, QMetaType::fromType<QString>());
     if (!p.isValid()) continue;
     const QString text = p.read(&form).toString();

@@ -19,6 +19,14 @@
 // matching kind rule (by class, derived classes included). Kind rules for
 // classes of other folders are added with AddKindRule.
 //
+// In the plug-in's second build the converter has no translator: it converts
+// through a language object ("LingoC.Class1" or "LingoS.Class1", calls
+// "GBToBig5" and "Big5ToGB") that its form is given with SetLanguageObject,
+// and does nothing while it holds none. Its ConvertForm has no deep flag and
+// no rules for tab sets, tree views and grids, and converts "Hint" but not
+// "ButtonHint"; SetDesignType switches between the client and the server
+// profile.
+//
 // Lives on the user-interface thread, as a child object of its form.
 #ifndef QRV_CODEPAGE_UI_CODE_CONVERTER_H_
 #define QRV_CODEPAGE_UI_CODE_CONVERTER_H_
@@ -34,6 +42,8 @@
 #include <string>
 
 #include "codepage/translator.h"
+#include "platform/automation.h"
+#include "platform/build_variant.h"
 #include "platform/variant.h"
 
 class QWidget;
@@ -48,15 +58,24 @@ enum TDesignType { dtClient, dtServer };
 class QRV_EXPORT TCodeConverter : public QObject {
   Q_OBJECT
  public:
-  // Reads the settings (ReadSettings) and, when UIConvertMode is not 0,
-  // creates the translator; its failure (language library missing, entry
-  // point missing) propagates as Exception.
-  explicit TCodeConverter(QObject* owner = nullptr, TDesignType design_type = dtClient);
+  // Reads the settings (ReadSettings) and, in the first build when
+  // UIConvertMode is not 0, creates the translator; its failure (language
+  // library missing, entry point missing) propagates as Exception.
+  explicit TCodeConverter(QObject* owner = nullptr, TDesignType design_type = dtClient,
+                          Build build = Build::kFirst);
   ~TCodeConverter() override;
 
   // Copies the code pages and modes from the client (dtClient) or server
   // profile reader; a failed read leaves the reader's initial values.
   void ReadSettings();
+  // Second build: chooses the profile (client or server) and reads the
+  // settings again.
+  void SetDesignType(TDesignType design_type);
+  // Second build: the language object the conversions call (a copy of the
+  // holder; an empty holder stops conversion).
+  void SetLanguageObject(const OleObject& language_object);
+  // Whether texts can be converted: a translator, or a language object held.
+  bool Active() const { return translator_ != nullptr || !language_object_.Empty(); }
 
   // Converts the form's caption, its hints, the screen fonts and every
   // component the form owns. `deep` enables tree views and grids. Does
@@ -103,6 +122,7 @@ class QRV_EXPORT TCodeConverter : public QObject {
 
   TTranslator* Translator() const { return translator_.get(); }
   TDesignType DesignType() const { return design_type_; }
+  Build BuildOf() const { return build_; }
 
   std::string SysCodePage = "936";
   std::string UICodePage = "936";
@@ -119,6 +139,8 @@ class QRV_EXPORT TCodeConverter : public QObject {
 
   std::unique_ptr<TTranslator> translator_;
   TDesignType design_type_;
+  Build build_;
+  mutable OleObject language_object_;  // calls on it are not const
 };
 
 // Whether the application shows hints (tool tips). Switching it on again

@@ -304,6 +304,74 @@ TEST_F(CodeConverterTest, MissingInstallationKeyOnA950SystemGivesModeFourWithThe
   EXPECT_EQ(form.windowTitle(), "資產");
 }
 
+// A control with both hint properties (a glyph button has them).
+class HintedButton : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QString Hint MEMBER hint)
+  Q_PROPERTY(QString ButtonHint MEMBER button_hint)
+ public:
+  using QWidget::QWidget;
+  QString hint = "按钮提示";
+  QString button_hint = "按钮说明";
+};
+
+// The plug-in's second build: no translator; the converter calls the language
+// object its form is given and does nothing without one; no deep flag, no
+// rules for tab sets, tree views and grids, "Hint" without "ButtonHint".
+TEST_F(CodeConverterTest, SecondBuildConvertsThroughItsLanguageObject) {
+  Install("936", "950");
+  const char* build_dir = getenv("QRV_BUILD_DIR");
+  const std::string lib = std::string(build_dir != nullptr ? build_dir : ".") + "/lib/qrvservices.so";
+  std::string reg = ReadFile(root_ + "/registry.reg");
+  reg += "\r\n[HKEY_CLASSES_ROOT\\LingoC.Class1\\InprocServer32]\r\n@=\"" + lib + "\"\r\n";
+  WriteFile(root_ + "/registry.reg", reg);
+
+  TQVForm form(nullptr, Build::kSecond);
+  ASSERT_EQ(form.GetUIConvertMode(), 2);
+  EXPECT_EQ(form.QvConverter->Translator(), nullptr);
+  EXPECT_FALSE(form.QvConverter->Active());
+  SampleForm s(form);
+  auto* button = form.Own<HintedButton>();
+  form.QvConverter->ConvertForm(form, true);
+  EXPECT_EQ(s.label->text(), "处理进度");
+  EXPECT_EQ(form.QvConverter->ConvertValue(Variant("资产")).AsString(), "资产");
+
+  form.SetLanguageObject(CreateOleObject("LingoC.Class1"));
+  ASSERT_TRUE(form.QvConverter->Active());
+  form.ConvertOnce();
+  EXPECT_EQ(s.label->text(), "處理進度");
+  EXPECT_EQ(s.combo->Items(), QStringList({"資產", "負債", "成本"}));
+  EXPECT_EQ(s.list_view->SubItem(0, 0), "現金");
+  EXPECT_EQ(s.status->Panels().texts, QStringList({"就緒", ""}));
+  EXPECT_EQ(button->hint, "按鈕提示");
+  EXPECT_EQ(button->button_hint, "按钮说明");
+  EXPECT_EQ(s.tabs->Tabs(), QStringList({"帐套", "凭证"}));
+  EXPECT_EQ(s.tree->Nodes()[0]->text(0), "资产");
+  EXPECT_EQ(s.grid->Cell(0, 0), "标题");
+  EXPECT_EQ(s.align->Cell(1, 1), "汇率");
+  // A value goes to the object as it is: an array comes back converted
+  // element by element, a null element stays null.
+  Variant one = Variant::ArrayOf({Variant("资产"), Variant::Null(), Variant(5)});
+  Variant r = form.QvConverter->ConvertValue(one);
+  EXPECT_EQ(r.At(0).AsString(), "資產");
+  EXPECT_TRUE(r.At(1).IsNull());
+  EXPECT_EQ(r.At(2).type(), VarType::kInteger);
+
+  // The server profile (screen code page 936 there) gives mode 0.
+  WriteFile(srv_ + "/QuintorS.ini", "[CodePage]\r\nUICodePage=936\r\n");
+  form.QvConverter->SetDesignType(dtServer);
+  EXPECT_EQ(form.QvConverter->DesignType(), dtServer);
+  EXPECT_EQ(form.GetUIConvertMode(), 0);
+}
+
+TEST_F(CodeConverterTest, SecondBuildWithoutInstallationKeyOnA950SystemGivesModeZero) {
+  Install("950", "950", /*with_key=*/false);
+  TQVForm form(nullptr, Build::kSecond);
+  EXPECT_EQ(form.QvConverter->SysCodePage, "950");
+  EXPECT_EQ(form.GetUIConvertMode(), 0);
+  EXPECT_EQ(form.QvConverter->Translator(), nullptr);
+}
+
 // A compound control of another folder: its kind rule is added from outside
 // and, placed before the combo-box rule, wins over it for a class derived
 // from the combo box (the first matching rule applies).

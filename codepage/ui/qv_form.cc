@@ -5,7 +5,8 @@
 
 namespace qrv {
 
-TQVForm::TQVForm(QWidget* parent) : QWidget(parent), QvConverter(new TCodeConverter(this, dtClient)) {
+TQVForm::TQVForm(QWidget* parent, Build build)
+    : QWidget(parent), QvConverter(new TCodeConverter(this, dtClient, build)) {
   setWindowTitle(QStringLiteral("QVForm"));
   resize(400, 191);
   QFont f;
@@ -21,7 +22,7 @@ TQVForm::~TQVForm() = default;
 void TQVForm::FormCreate() { converted_ = false; }
 
 void TQVForm::ConvertOnce() {
-  if (!converted_) QvConverter->ConvertForm(*this, true);
+  if (!converted_) QvConverter->ConvertForm(*this, QvConverter->BuildOf() == Build::kFirst);
   converted_ = true;
 }
 

@@ -29,15 +29,19 @@ class QRV_EXPORT TQVForm : public QWidget {
   Q_PROPERTY(bool KeyPreview READ KeyPreview WRITE SetKeyPreview)
   Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
  public:
-  // Creates the converter; its failure (language library missing or broken)
-  // propagates as Exception and no form is created. Then FormCreate.
-  explicit TQVForm(QWidget* parent = nullptr);
+  // Creates the converter of the plug-in build `build`; its failure
+  // (language library missing or broken) propagates as Exception and no form
+  // is created. Then FormCreate.
+  explicit TQVForm(QWidget* parent = nullptr, Build build = Build::kFirst);
   ~TQVForm() override;
 
   // The creation event: the form is not converted yet.
   virtual void FormCreate();
-  // Converts the form and its components (deep) unless that was done before.
+  // Converts the form and its components (deep in the first build) unless
+  // that was done before.
   void ConvertOnce();
+  // Second build: the language object the converter calls (a copy).
+  void SetLanguageObject(const OleObject& language_object) { QvConverter->SetLanguageObject(language_object); }
   uint8_t GetUIConvertMode() const { return QvConverter->UIConvertMode; }
 
   // Creates a component of the form (a widget on `parent`, by default the

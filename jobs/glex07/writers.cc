@@ -2,9 +2,11 @@
 #include <exception>
 #include <vector>
 
+#include "jobs/glex07/balance_period.h"
 #include "jobs/glex07/glex07_module.h"
 #include "platform/codepage.h"
 #include "platform/float_format.h"
+#include "plugin/this_build.h"
 #include "util/lib_strs.h"
 
 namespace qrv {
@@ -225,11 +227,7 @@ bool TdmGlex07::WriteAccountFile() {
 
 bool TdmGlex07::WriteOpeningBalanceFile() {
   try {
-    Variant params = Variant::Array(0, 3);
-    params.At(0) = AccountingYear;
-    params.At(1) = Variant("00");
-    params.At(2) = AccountingYear;
-    params.At(3) = Variant("00");
+    Variant params = glex07::OpeningBalanceParams(ThisBuild(), AccountingYear, GetSysValue("SYS016"));
     OpenWithParams(*qryACTMA2, params);
     if (qryACTMA2->Eof()) {
       Drop(OpeningBalanceFile.AsString());

@@ -1,0 +1,84 @@
+// TfrmStatus: the progress window of the batch phase on the desktop, a form
+// of the UI library derived from TQVForm. It shows which job and queue entry
+// is being processed (captions by job kind) and a gauge with the share of the
+// rows done. The plug-in reaches it through the C interface of
+// batch/ui/status_window_api.h.
+//
+// Design (first build): client area 424 x 55, single border with the system
+// menu only, centred on the screen; a frame (Bevel1) at 10,10 of 405 x 37, the
+// gauge (StatusBar) at 17,22 of 389 x 18, the label (Label1) at 17,3; fonts
+// 宋体 (a CJK face where it is missing) of 13 pixels. The second build's
+// window is larger: 501 x 65, frame 478 x 43 at 12,12, gauge 460 x 21 at
+// 20,26, label at 20,4, fonts of 16 pixels.
+//
+// Second build: Start first makes sure that a language object exists when
+// texts are to be converted ("LingoS.Class1" with the server profile for the
+// kinds B, R and T, "LingoC.Class1" with the client profile otherwise), held
+// in one holder for all progress windows of the process and released when a
+// window is destroyed; label and form are converted only while one is held.
+//
+// Lives on the thread that created it; owned by whoever created it.
+#ifndef QRV_BATCH_UI_QT_STATUS_WINDOW_H_
+#define QRV_BATCH_UI_QT_STATUS_WINDOW_H_
+
+#include <QFrame>
+#include <QWidget>
+
+#include <string>
+
+#include "codepage/ui/qv_form.h"
+#include "codepage/ui/widgets.h"
+
+namespace qrv::ui {
+
+// A horizontal bar with the percentage of its range, drawn in blue on the
+// window colour; the percentage is white where the bar covers it.
+class QRV_EXPORT TGauge : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QFont Font READ font WRITE setFont)
+ public:
+  explicit TGauge(QWidget* parent = nullptr);
+  int MinValue() const { return min_; }
+  int MaxValue() const { return max_; }
+  int Progress() const { return progress_; }
+  void SetRange(int min, int max);
+  void SetProgress(int progress);
+  // The progress's share of the range in percent, 0..100.
+  int PercentDone() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int min_ = 0, max_ = 100, progress_ = 0;
+};
+
+class QRV_EXPORT TfrmStatus : public TQVForm {
+  Q_OBJECT
+ public:
+  // A hidden window of the plug-in build `build`. The converter's failure
+  // (first build: language library missing) propagates as Exception.
+  explicit TfrmStatus(Build build = Build::kFirst, QWidget* parent = nullptr);
+  ~TfrmStatus() override;
+
+  // Captions for the kind (compared in upper case; the caption uses the kind
+  // as given) and the identifier, gauge range min..max at 0, conversion,
+  // shown and repainted. Second build: Exception when the language object
+  // cannot be created.
+  void Start(const std::string& kind, const std::string& id, int min, int max);
+  // Gauge + 1; the pending events are processed so that the window repaints.
+  void Step();
+
+  QFrame* const Bevel1;
+  TGauge* const StatusBar;
+  TLabel* const Label1;
+
+ private:
+  void EnsureLanguageObject(const std::string& upper_kind);
+
+  const Build build_;
+};
+
+}  // namespace qrv::ui
+
+#endif  // QRV_BATCH_UI_QT_STATUS_WINDOW_H_

@@ -1,0 +1,67 @@
+// The progress window's C interface (batch/ui/status_window_api.h), the part
+// of the UI library that a plug-in calls. No exception leaves it.
+#include <QApplication>
+
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "batch/ui/qt/status_window.h"
+#include "batch/ui/status_window_api.h"
+
+namespace {
+
+void CopyError(const std::string& text, char* error, size_t error_size) {
+  if (error == nullptr || error_size == 0) return;
+  const size_t n = text.size() < error_size - 1 ? text.size() : error_size - 1;
+  std::memcpy(error, text.data(), n);
+  error[n] = '\0';
+}
+
+// The process's Qt application: made here when the host has none. It lives
+// as long as the process (the library is never unloaded).
+void EnsureApplication() {
+  if (QApplication::instance() != nullptr) return;
+  static int argc = 1;
+  static char name[] = "qrvbatch";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  (void)app;
+}
+
+}  // namespace
+
+extern "C" QRV_EXPORT void* QrvStatusCreate(int build, char* error, size_t error_size) {
+  try {
+    EnsureApplication();
+    return new qrv::ui::TfrmStatus(build == 1 ? qrv::Build::kSecond : qrv::Build::kFirst);
+  } catch (const std::exception& e) {
+    CopyError(e.what(), error, error_size);
+  } catch (...) {
+    CopyError("unknown error", error, error_size);
+  }
+  return nullptr;
+}
+
+extern "C" QRV_EXPORT int QrvStatusStart(void* window, const char* kind, const char* id, int min, int max,
+                                         char* error, size_t error_size) {
+  try {
+    static_cast<qrv::ui::TfrmStatus*>(window)->Start(kind, id, min, max);
+    return 0;
+  } catch (const std::exception& e) {
+    CopyError(e.what(), error, error_size);
+  } catch (...) {
+    CopyError("unknown error", error, error_size);
+  }
+  return -1;
+}
+
+extern "C" QRV_EXPORT void QrvStatusStep(void* window) {
+  try {
+    static_cast<qrv::ui::TfrmStatus*>(window)->Step();
+  } catch (...) {
+    // A repaint that fails costs the picture, not the run.
+  }
+}
+
+extern "C" QRV_EXPORT void QrvStatusDestroy(void* window) { delete static_cast<qrv::ui::TfrmStatus*>(window); }

@@ -1,0 +1,149 @@
+// The progress window on Qt's offscreen platform, in both builds' designs:
+// captions per kind, the gauge, the conversion of its texts, and screenshots
+// under build/screenshots/ for a person to look at.
+#include "batch/ui/qt/status_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "codepage/ui/qt_test_app.h"
+#include "platform/exception.h"
+#include "profile/installation_for_testing.h"
+
+namespace qrv::ui {
+namespace {
+
+std::string BuildName(Build build) { return build == Build::kSecond ? "second" : "first"; }
+
+class StatusWindowTest : public InstallationTest {
+ protected:
+  void SetUp() override {
+    InstallationTest::SetUp();
+    TestApplication();
+    WriteRegistry(PathValues());
+  }
+
+  // Registers the language objects (the services library) and, when
+  // `big5_system`, a system whose code page is 950.
+  void Big5Installation(bool register_objects, bool big5_system) {
+    std::string more;
+    if (big5_system) {
+      more += "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"=\"950\"\r\n\r\n";
+    }
+    if (register_objects) {
+      const char* build = getenv("QRV_BUILD_DIR");
+      const std::string lib = std::string(build != nullptr ? build : ".") + "/lib/qrvservices.so";
+      for (const char* id : {"LingoS.Class1", "LingoC.Class1"}) {
+        more += std::string("[HKEY_CLASSES_ROOT\\") + id + "\\InprocServer32]\r\n@=\"" + lib + "\"\r\n\r\n";
+      }
+    }
+    WriteRegistry(PathValues(), more);
+    WriteFile(srv_ + "/QuintorS.ini", "[CodePage]\r\nUICodePage=950\r\n");
+    WriteFile(srv_ + "/QuintorC.ini", "[CodePage]\r\nUICodePage=950\r\n");
+  }
+
+  static void Save(QWidget& w, const std::string& name) {
+    const QString dir = QString::fromStdString(ScreenshotDir());
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_TRUE(w.grab().save(dir + "/" + QString::fromStdString(name) + ".png")) << name;
+  }
+};
+
+TEST_F(StatusWindowTest, CaptionsByKindInBothDesigns) {
+  struct Case {
+    const char* kind;
+    const char* file;
+    const char* caption;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"B", "B", "批处理进度显示", "批处理处理进度-[0001]"},
+      {"R", "R", "报表作业进度显示", "报表作业处理进度-[0001]"},
+      {"T", "T", "审核作业进度显示", "审核作业处理进度-[0001]"},
+      {"x", "x", "x作业进度显示", "x作业处理进度-[0001]"},
+      // Compared in upper case: a lower-case b is kind B.
+      {"b", "b_lowercase", "批处理进度显示", "批处理处理进度-[0001]"},
+  };
+  for (Build build : {Build::kFirst, Build::kSecond}) {
+    const bool second = build == Build::kSecond;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(BuildName(build) + " " + c.kind);
+      TfrmStatus w(build);
+      EXPECT_FALSE(w.isVisible());
+      w.Start(c.kind, "0001", 0, 10);
+      EXPECT_TRUE(w.isVisible());
+      EXPECT_EQ(w.windowTitle().toStdString(), c.caption);
+      EXPECT_EQ(w.Label1->text().toStdString(), c.label);
+      EXPECT_EQ(w.size(), second ? QSize(501, 65) : QSize(424, 55));
+      EXPECT_EQ(w.Bevel1->geometry(), second ? QRect(12, 12, 478, 43) : QRect(10, 10, 405, 37));
+      EXPECT_EQ(w.StatusBar->geometry(), second ? QRect(20, 26, 460, 21) : QRect(17, 22, 389, 18));
+      EXPECT_EQ(w.Label1->pos(), second ? QPoint(20, 4) : QPoint(17, 3));
+      EXPECT_EQ(w.Label1->font().pixelSize(), second ? 16 : 13);
+      EXPECT_EQ(w.StatusBar->font().pixelSize(), second ? 16 : 13);
+      EXPECT_EQ(w.StatusBar->MinValue(), 0);
+      EXPECT_EQ(w.StatusBar->MaxValue(), 10);
+      EXPECT_EQ(w.StatusBar->Progress(), 0);
+      w.Step();
+      w.Step();
+      EXPECT_EQ(w.StatusBar->PercentDone(), 20);
+      Save(w, "status_" + BuildName(build) + "_kind_" + c.file);
+    }
+  }
+}
+
+TEST_F(StatusWindowTest, RangeZeroToThreeIsFullAfterThreeSteps) {
+  for (Build build : {Build::kFirst, Build::kSecond}) {
+    TfrmStatus w(build);
+    w.Start("B", "0042", 0, 3);
+    for (int i = 0; i < 3; ++i) w.Step();
+    EXPECT_EQ(w.StatusBar->Progress(), 3);
+    EXPECT_EQ(w.StatusBar->PercentDone(), 100);
+    Save(w, "status_" + BuildName(build) + "_full");
+    // A second Start begins again at 0.
+    w.Start("B", "0043", 5, 10);
+    EXPECT_EQ(w.StatusBar->Progress(), 0);
+    EXPECT_EQ(w.StatusBar->PercentDone(), 0);
+  }
+}
+
+// Screen texts in Big5 (code page 950): both builds show the label in
+// Traditional characters, the first through the language library, the second
+// through the language object; the window caption is converted only on a
+// system whose own code page is 950.
+TEST_F(StatusWindowTest, TextsAreConvertedForBig5Screens) {
+  for (bool big5_system : {false, true}) {
+    Big5Installation(true, big5_system);
+    for (Build build : {Build::kFirst, Build::kSecond}) {
+      SCOPED_TRACE(BuildName(build) + (big5_system ? " on a 950 system" : ""));
+      TfrmStatus w(build);
+      w.Start("B", "0001", 0, 3);
+      EXPECT_EQ(w.Label1->text().toStdString(), "批處理處理進度-[0001]");
+      EXPECT_EQ(w.windowTitle().toStdString(), big5_system ? "批處理進度顯示" : "批处理进度显示");
+      if (big5_system) Save(w, "status_" + BuildName(build) + "_big5");
+      // Another kind: the second build switches to the client profile and
+      // its object.
+      TfrmStatus other(build);
+      other.Start("Q", "0002", 0, 3);
+      EXPECT_EQ(other.Label1->text().toStdString(), "Q作業處理進度-[0002]");
+    }
+  }
+}
+
+// The second build needs its language object only when texts are converted;
+// when it cannot be created, Start fails.
+TEST_F(StatusWindowTest, SecondBuildStartFailsWithoutItsLanguageObject) {
+  Big5Installation(false, false);
+  TfrmStatus w(Build::kSecond);
+  EXPECT_THROW(w.Start("B", "0001", 0, 3), Exception);
+  TfrmStatus client(Build::kSecond);
+  EXPECT_THROW(client.Start("X", "0001", 0, 3), Exception);
+
+  WriteFile(srv_ + "/QuintorS.ini", "[CodePage]\r\nUICodePage=936\r\n");
+  TfrmStatus plain(Build::kSecond);
+  plain.Start("B", "0001", 0, 3);
+  EXPECT_EQ(plain.Label1->text().toStdString(), "批处理处理进度-[0001]");
+}
+
+}  // namespace
+}  // namespace qrv::ui

@@ -1,0 +1,39 @@
+// The C interface of the progress window in the UI library (libqrvui.so),
+// which a plug-in loads at run time only when a window is wanted: the plug-in
+// itself links no Qt. Texts are UTF-8. The UI library creates the Qt
+// application object when the process has none, and processes pending events
+// at every step so that the window repaints.
+//
+// A window belongs to the thread that created it (the batch thread).
+#ifndef QRV_BATCH_UI_STATUS_WINDOW_API_H_
+#define QRV_BATCH_UI_STATUS_WINDOW_API_H_
+
+#include <cstddef>
+
+extern "C" {
+
+// A hidden progress window of the given plug-in build (0 first, 1 second);
+// null on failure, with the reason in error (error_size bytes, terminated).
+using QrvStatusCreateFn = void* (*)(int build, char* error, size_t error_size);
+// Start(Kind, Id, Min, Max): captions, range, position 0, shown. 0 on
+// success; otherwise -1 with the reason in error (the window stays as it was).
+using QrvStatusStartFn = int (*)(void* window, const char* kind, const char* id, int min, int max, char* error,
+                                 size_t error_size);
+// Step: position + 1, then the pending events are processed.
+using QrvStatusStepFn = void (*)(void* window);
+// Destroys the window.
+using QrvStatusDestroyFn = void (*)(void* window);
+
+}
+
+namespace qrv {
+
+inline constexpr char kUILibraryName[] = "libqrvui.so";
+inline constexpr char kStatusCreateSymbol[] = "QrvStatusCreate";
+inline constexpr char kStatusStartSymbol[] = "QrvStatusStart";
+inline constexpr char kStatusStepSymbol[] = "QrvStatusStep";
+inline constexpr char kStatusDestroySymbol[] = "QrvStatusDestroy";
+
+}  // namespace qrv
+
+#endif  // QRV_BATCH_UI_STATUS_WINDOW_API_H_

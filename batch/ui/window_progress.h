@@ -1,0 +1,60 @@
+// WindowProgress: a progress sink that shows the progress window on the
+// desktop, through the UI library (libqrvui.so) loaded at run time from the
+// plug-in's own directory (the second build: also the folder above it).
+//
+// MakeProgressSink chooses where a run's progress goes, by the environment
+// variable QRV_PROGRESS: "window" the desktop window, "none" nowhere,
+// anything else (or unset) the terminal line. A window needs a display
+// (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set, the last for instance
+// "offscreen"); without one, or without the UI library, the progress falls
+// back to the terminal line and standard error says so once per process.
+//
+// Used on the thread that runs the batch.
+#ifndef QRV_BATCH_UI_WINDOW_PROGRESS_H_
+#define QRV_BATCH_UI_WINDOW_PROGRESS_H_
+
+#include <memory>
+#include <string>
+
+#include "batch/ui/progress_sink.h"
+#include "batch/ui/status_window_api.h"
+#include "platform/build_variant.h"
+
+namespace qrv {
+
+class WindowProgress : public ProgressSink {
+ public:
+  // The UI library loaded and a hidden window created; null with the reason
+  // in `reason` when that cannot be done.
+  static std::unique_ptr<WindowProgress> Create(Build build, std::string* reason);
+  ~WindowProgress() override;
+  WindowProgress(const WindowProgress&) = delete;
+  WindowProgress& operator=(const WindowProgress&) = delete;
+
+  void Starting(const std::string& kind, const std::string& id) override;
+  // Raises qrv::Exception with the window's reason when Start fails (in the
+  // second build: the language object cannot be created).
+  void Started(const std::string& caption, const std::string& label, int min, int max) override;
+  void Stepped(int position) override;
+  void Finished() override {}
+
+ private:
+  WindowProgress() = default;
+
+  void* window_ = nullptr;
+  QrvStatusStartFn start_ = nullptr;
+  QrvStatusStepFn step_ = nullptr;
+  QrvStatusDestroyFn destroy_ = nullptr;
+  std::string kind_ = "B", id_;
+  int position_ = 0;
+};
+
+// Whether a window can be shown: DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set.
+bool DisplayAvailable();
+
+// The sink of a run of the plug-in build `build`, as QRV_PROGRESS says.
+std::unique_ptr<ProgressSink> MakeProgressSink(Build build);
+
+}  // namespace qrv
+
+#endif  // QRV_BATCH_UI_WINDOW_PROGRESS_H_

@@ -1,0 +1,86 @@
+// The batch framework as the second build holds it (this test binary links
+// the second build's constant): the stamp time is the run date, bit 1 starts
+// the variable manager and reads the system information from it, bit 2
+// starts the tally service without reading.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "batch/test_job.h"
+#include "plugin/this_build.h"
+
+namespace qrv::testing {
+namespace {
+
+TEST(SecondBuildFrameworkTest, IsTheSecondBuild) { EXPECT_EQ(ThisBuild(), Build::kSecond); }
+
+TEST(SecondBuildFrameworkTest, StampTimeIsTheRunDate) {
+  E2EInstallation inst;
+  RecordingJob job;
+  job.main_sql = "SELECT MF001 FROM $$ADMMF";
+  job.do_one = [&job] { job.InsertClass("Z1"); };
+  job.Run(Params());
+  ASSERT_EQ(job.CommitCount, 1) << job.MessageText;
+  ASSERT_EQ(job.RunDate.size(), 8u);
+  EXPECT_EQ(SqlValue(CompanyDb(inst), "SELECT CREATE_DATE FROM CMSMQ WHERE MQ001='Z1'"), job.RunDate);
+  EXPECT_NE(job.StampSQL("UPDATE $$ACTMA SET MA003='x' WHERE MA001='1'").find("MODI_DATE='" + job.RunDate + "'"),
+            std::string::npos);
+  job.StampDate = "20991231";
+  EXPECT_NE(job.StampSQL("UPDATE $$ACTMA SET MA003='x'").find("MODI_DATE='20991231'"), std::string::npos);
+}
+
+TEST(SecondBuildFrameworkTest, ServiceBitsStartTheVariableManagerAndTheTallyService) {
+  struct Case {
+    unsigned flags;
+    bool var_held, tally_held;
+    const char* sys015;
+  };
+  const Case cases[] = {
+      {kServiceTally, true, false, "01"},
+      {kServiceTally2, false, true, ""},  // started, but the information comes from the variable manager only
+      {kServiceTally | kServiceTally2, true, true, "01"},
+  };
+  E2EInstallation inst;
+  for (const Case& c : cases) {
+    RecordingJob job;
+    job.flags = c.flags;
+    job.Run(Params());
+    EXPECT_EQ(job.MessageText, "未指定SQL命令; Commits: 0 Records, RollBacks: 0 Records; ") << c.flags;
+    EXPECT_EQ(!job.VarServer.Empty(), c.var_held) << c.flags;
+    EXPECT_EQ(!job.TallyServer.Empty(), c.tally_held) << c.flags;
+    EXPECT_EQ(job.GetSysValue("SYS015"), c.sys015) << c.flags;
+  }
+}
+
+TEST(SecondBuildFrameworkTest, FailedStartsAddTheirMessages) {
+  E2EOptions options;
+  options.register_services = false;
+  E2EInstallation inst(options);
+  // The tally service alone does not serve bit 1.
+  RegisterProgId(inst, "TallyS.Class1", ServicesLibrary());
+  struct Case {
+    unsigned flags;
+    const char* messages;
+  };
+  const Case cases[] = {
+      {kServiceTally, "无法启动后端变量管理员(FirmKeepS); "},
+      {kServiceTally | kServiceTally2, "无法启动后端变量管理员(FirmKeepS); "},
+  };
+  for (const Case& c : cases) {
+    RecordingJob job;
+    job.flags = c.flags;
+    job.Run(Params());
+    EXPECT_EQ(job.MessageText, std::string(c.messages) + "Commits: 0 Records, RollBacks: 0 Records; ") << c.flags;
+    EXPECT_TRUE(job.VarServer.Empty());
+    EXPECT_EQ(job.GetSysValue("SYS015"), "");
+  }
+  E2EInstallation bare(options);
+  RecordingJob job;
+  job.flags = kServiceTally | kServiceTally2;
+  job.Run(Params());
+  EXPECT_EQ(job.MessageText,
+            "无法启动后端变量管理员(FirmKeepS); 无法启动后端柜台(Tally); Commits: 0 Records, RollBacks: 0 Records; ");
+}
+
+}  // namespace
+}  // namespace qrv::testing

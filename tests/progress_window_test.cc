@@ -1,0 +1,97 @@
+// The progress window through the real host and plug-ins: `qrvbatch run
+// --window` loads the UI library (and with it Qt) only when a window is
+// wanted and a display is there; without a display it says so once and shows
+// the progress line. The dynamic loader's own record of the files it loads
+// (LD_DEBUG=files) tells which libraries a run used.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/e2e_installation.h"
+#include "tests/golden_ledger.h"
+
+namespace qrv::testing {
+namespace {
+
+const char kEntry[] =
+    "[\"0001\", \"C1\", \"ADMIN\", [\"\", \"MS.TXT\", \"ORG-1\", \"V1\", \"KM.TXT\", \"YE.TXT\", \"2003\", "
+    "\"PZ.TXT\", [\"\\u0004\", \"20030101\", \"20031231\"], \"N\", \"\"], \"DEMO01\", \"A\"]";
+
+// Sets or clears the display variables for the child processes of one test.
+class DisplayEnvironment {
+ public:
+  explicit DisplayEnvironment(const char* qpa_platform) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QRV_PROGRESS"}) unsetenv(name);
+    if (qpa_platform != nullptr) setenv("QT_QPA_PLATFORM", qpa_platform, 1);
+  }
+  ~DisplayEnvironment() { unsetenv("QT_QPA_PLATFORM"); }
+};
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class ProgressWindowTest : public ::testing::TestWithParam<PluginBuild> {
+ protected:
+  ProgressWindowTest() : inst_(Options()) { inst_.ExecCompany(kLedger); }
+  static E2EOptions Options() {
+    E2EOptions options;
+    options.plugin = PluginPathOf(GetParam());
+    return options;
+  }
+  E2EInstallation inst_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Builds, ProgressWindowTest, ::testing::Values(PluginBuild::kFirst, PluginBuild::kSecond),
+                         [](const auto& info) { return PluginBuildName(info.param); });
+
+TEST_P(ProgressWindowTest, WithoutADisplayTheWindowFallsBackToTheLine) {
+  DisplayEnvironment env(nullptr);
+  std::string out;
+  EXPECT_EQ(inst_.RunHost(kEntry, &out, "--window"), 0) << out;
+  EXPECT_EQ(Count(out, "No display"), 1u) << out;
+  EXPECT_NE(out.find("Commits: 1 Records"), std::string::npos) << out;
+
+  // Nothing of the UI library or Qt is loaded, with or without --window.
+  for (const char* args : {"--window", ""}) {
+    std::string loaded;
+    EXPECT_EQ(inst_.RunHost(kEntry, &loaded, args, "LD_DEBUG=files"), 0);
+    EXPECT_NE(loaded.find("GLEX07S.so"), std::string::npos) << loaded.substr(0, 2000);
+    EXPECT_EQ(loaded.find("libqrvui"), std::string::npos) << args;
+    EXPECT_EQ(loaded.find("libQt6"), std::string::npos) << args;
+  }
+}
+
+TEST_P(ProgressWindowTest, OffscreenWindowIsMadeThroughTheUILibrary) {
+  DisplayEnvironment env("offscreen");
+  std::string loaded;
+  // Under the leak checker, fontconfig's process-long caches are no leak.
+  const char* source = std::getenv("QRV_SOURCE_DIR");
+  const std::string lsan =
+      source != nullptr ? std::string(" LSAN_OPTIONS=suppressions=") + source + "/codepage/ui/lsan.supp" : "";
+  const int status = inst_.RunHost(kEntry, &loaded, "--window", "LD_DEBUG=files" + lsan);
+  EXPECT_EQ(status, 0) << loaded.substr(loaded.size() > 3000 ? loaded.size() - 3000 : 0);
+  EXPECT_NE(loaded.find("libqrvui.so"), std::string::npos);
+  EXPECT_NE(loaded.find("libQt6Widgets"), std::string::npos);
+  EXPECT_EQ(loaded.find("No display"), std::string::npos);
+  EXPECT_EQ(loaded.find("No progress window"), std::string::npos);
+  EXPECT_NE(loaded.find("Commits: 1 Records"), std::string::npos);
+}
+
+// QRV_PROGRESS=none shows the progress nowhere; the run is the same.
+TEST_P(ProgressWindowTest, ProgressCanBeSwitchedOff) {
+  DisplayEnvironment env(nullptr);
+  setenv("QRV_PROGRESS", "none", 1);
+  std::string out;
+  const int status = inst_.RunHost(kEntry, &out);
+  unsetenv("QRV_PROGRESS");
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out.find("No display"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace qrv::testing
