@@ -122,10 +122,11 @@ TEST_F(ExportBig5Test, SimplifiedOnlyCharacterInASummaryFailsTheVoucherWriter) {
   const std::string log = Decoded(inst_.LogDir() + "0001A.htm");
   // The log names the character; being outside code page 950 itself, it is
   // written there as a character reference.
-  EXPECT_NE(log.find("Code page 950 cannot hold the character U+9886 '&#39046;' of " + inst_.OutputDir() + "PZ.TXT"),
-            std::string::npos)
-      << log;
-  EXPECT_NE(log.find("Save TXT File Error !"), std::string::npos);
+  // Once, on the line just before the failure path's own.
+  const std::string reason =
+      "Code page 950 cannot hold the character U+9886 '&#39046;' of " + inst_.OutputDir() + "PZ.TXT";
+  EXPECT_NE(log.find(reason + "\r\nSave TXT File Error !\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find(reason), log.rfind(reason)) << log;
 }
 
 // The second build converts the fixed texts through the language object

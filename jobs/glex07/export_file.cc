@@ -64,9 +64,8 @@ void ExportFile::Encode(std::string_view text) {
   if (!encoder_.Encode(text, bytes_, &bad)) {
     job_.CancelLogLine();
     log_open_ = false;
-    std::string reason = "Code page " + encoder_.CodePage() + " cannot hold the character " + bad + " of " + path_;
-    job_.WriteLog(reason);
-    throw EncodingError(reason);
+    // The writer's failure path logs the reason before its own line.
+    throw EncodingError("Code page " + encoder_.CodePage() + " cannot hold the character " + bad + " of " + path_);
   }
   file_->Write(bytes_);
 }

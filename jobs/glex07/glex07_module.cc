@@ -306,9 +306,8 @@ bool TdmGlex07::TakeOutputDir() {
   try {
     outputs_ = std::make_unique<glex07::OutputSet>(OutputDir, OutputLockWait());
   } catch (const std::exception& e) {
-    WriteLog(e.what());
     AddMessage(e.what());
-    return Fail();
+    return Fail();  // logs the reason first
   }
   return true;
 }
@@ -316,9 +315,8 @@ bool TdmGlex07::TakeOutputDir() {
 bool TdmGlex07::CommitFiles() {
   try {
     outputs_->Commit();
-  } catch (const std::exception& e) {
-    WriteLog(e.what());
-    return Fail();
+  } catch (...) {
+    return Fail();  // logs the reason first
   }
   return true;
 }
