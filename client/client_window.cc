@@ -1,5 +1,7 @@
 #include "client/client_window.h"
 
+#include <cstdlib>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -152,6 +154,9 @@ RunOutcome ClientWindow::Run() {
   outcome_->setPlainText(QStringLiteral("Running the export..."));
   run_button_->setEnabled(false);
   QCoreApplication::processEvents();
+  // The plug-in shows its progress in its window while the export runs; it
+  // falls back to no window by itself when the UI library cannot be loaded.
+  setenv("QRV_PROGRESS", "window", 1);
   RunOutcome outcome = RunPlugin(plugin_, Parameters());
   run_button_->setEnabled(true);
   QString text;

@@ -39,12 +39,16 @@ constexpr char kHelpFooter[] = R"(Exit status:
   1  the job raised an exception
   2  usage error, a malformed queue entry, or a plug-in that does not load
   3  the job ran but committed nothing (the export failed) or rolled back
+  4  validate: errors were found in the files
+A run ended by SIGTERM or SIGINT removes its temporary files and ends by that signal.
 
 Environment:
   QRV_REGISTRY  the registry file of the installation (default /etc/qrv/registry.reg)
   TMPDIR        where the database puts its temporary sort files (default /var/tmp, then /tmp)
   QRV_PROGRESS  where the plug-in shows its progress: "window" a desktop window (needs DISPLAY,
-                WAYLAND_DISPLAY or QT_QPA_PLATFORM), "none" nowhere, else a line on a terminal)";
+                WAYLAND_DISPLAY or QT_QPA_PLATFORM), "none" nowhere, else a line on a terminal
+  QRV_OUTPUT_LOCK_WAIT  seconds an export waits while another one writes into the same output
+                directory (default 60))";
 
 void PrintOutcome(const qrv::RunOutcome& outcome) {
   std::cout << "Result:  " << outcome.result_text << "\n";
