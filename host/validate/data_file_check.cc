@@ -60,21 +60,21 @@ size_t FieldCount(std::string_view text) {
 
 class DataFileChecker {
  public:
-  DataFileChecker(const DataFileSpec& spec, const CodePageBytes& cp, AccountIndex& accounts, Report& report)
-      : spec_(spec), cp_(cp), accounts_(accounts), report_(report), name_(spec.file_name) {
-    label_ = spec.Find("科目代码");
-    category_ = spec.Find("科目类别");
-    balance_ = spec.Find("年初金额");
-    date_ = spec.Find("凭证日期");
-    type_ = spec.Find("凭证类型");
-    number_ = spec.Find("凭证编号");
-    debit_ = spec.Find("借方金额");
-    credit_ = spec.Find("贷方金额");
-    if (debit_ >= 0) report_.amount_decimals = spec.fields[static_cast<size_t>(debit_)].decimals;
-    if (balance_ >= 0) report_.balance_decimals = spec.fields[static_cast<size_t>(balance_)].decimals;
-    voucher_check_ = spec.role == Role::kVouchers && label_ >= 0 && date_ >= 0 && type_ >= 0 && number_ >= 0 &&
+  DataFileChecker(const DataFileLayout& layout, const CodePageBytes& cp, AccountIndex& accounts, Report& report)
+      : layout_(layout), cp_(cp), accounts_(accounts), report_(report), name_(layout.file_name) {
+    label_ = layout.Find("科目代码");
+    category_ = layout.Find("科目类别");
+    balance_ = layout.Find("年初金额");
+    date_ = layout.Find("凭证日期");
+    type_ = layout.Find("凭证类型");
+    number_ = layout.Find("凭证编号");
+    debit_ = layout.Find("借方金额");
+    credit_ = layout.Find("贷方金额");
+    if (debit_ >= 0) report_.amount_decimals = layout.fields[static_cast<size_t>(debit_)].decimals;
+    if (balance_ >= 0) report_.balance_decimals = layout.fields[static_cast<size_t>(balance_)].decimals;
+    voucher_check_ = layout.role == Role::kVouchers && label_ >= 0 && date_ >= 0 && type_ >= 0 && number_ >= 0 &&
                      debit_ >= 0 && credit_ >= 0;
-    fields_.reserve(spec.fields.size() + 1);
+    fields_.reserve(layout.fields.size() + 1);
   }
 
   FileSummary Check(const std::string& path);
@@ -95,8 +95,8 @@ class DataFileChecker {
       return;
     }
     std::string field_name;
-    if (field > 0 && static_cast<size_t>(field) <= spec_.fields.size()) {
-      field_name = spec_.fields[static_cast<size_t>(field - 1)].name;
+    if (field > 0 && static_cast<size_t>(field) <= layout_.fields.size()) {
+      field_name = layout_.fields[static_cast<size_t>(field - 1)].name;
     }
     report_.Add({severity, name_, line, field, std::move(field_name), kind, message()});
   }
@@ -135,7 +135,7 @@ class DataFileChecker {
                                                                               : quoted;
   }
 
-  const DataFileSpec& spec_;
+  const DataFileLayout& layout_;
   const CodePageBytes& cp_;
   AccountIndex& accounts_;
   Report& report_;
@@ -163,7 +163,7 @@ class DataFileChecker {
 };
 
 FileSummary DataFileChecker::Check(const std::string& path) {
-  FileSummary summary{spec_.file_name, RoleName(spec_.role), true, 0, 0};
+  FileSummary summary{layout_.file_name, RoleName(layout_.role), true, 0, 0};
   LineReader reader(path);
   Line line;
   int64_t end_mark_line = 0;
@@ -216,9 +216,9 @@ FileSummary DataFileChecker::Check(const std::string& path) {
       });
     }
   }
-  if (spec_.role == Role::kVouchers) CloseVoucher();
+  if (layout_.role == Role::kVouchers) CloseVoucher();
   for (const auto& [kind, counted] : unlisted_) report_.CountOnly(counted.first, name_, kind, counted.second);
-  if (spec_.role == Role::kAccounts) {
+  if (layout_.role == Role::kAccounts) {
     accounts_.read = true;
     for (size_t i = 0; i < accounts_.labels.Size(); ++i) {
       const std::string_view label = accounts_.labels.LabelAt(i);
@@ -293,7 +293,7 @@ void DataFileChecker::CheckLine(int64_t n, std::string_view text) {
 }
 
 void DataFileChecker::TakeLine(int64_t n, std::string_view text) {
-  const size_t declared = spec_.fields.size();
+  const size_t declared = layout_.fields.size();
   bool split = true;  // fields_ hold the fields of text
   if (held_first_ != 0) {
     held_ += '\n';
@@ -336,9 +336,9 @@ void DataFileChecker::ReleaseHeld() {
 void DataFileChecker::CheckRecord(int64_t n, std::string_view text, bool split) {
   ++records_;
   if (!split) ScanLine(text);
-  const size_t declared = spec_.fields.size();
+  const size_t declared = layout_.fields.size();
   bool trimmed = false;
-  if (fields_.size() + 1 == declared && spec_.fields.back().type == FieldType::kNumber && FormsMatch()) {
+  if (fields_.size() + 1 == declared && layout_.fields.back().type == FieldType::kNumber && FormsMatch()) {
     // An empty last number and its tab are trimmed off a voucher's summary
     // record by the export: the record is readable, the value empty. (A
     // last field cut off by damage looks the same.)
@@ -355,12 +355,12 @@ void DataFileChecker::CheckRecord(int64_t n, std::string_view text, bool split) 
     });
     // The fields cannot be told apart; only the account's label is kept, so
     // that the other files do not report it as unknown.
-    if (spec_.role == Role::kAccounts && label_ == 0 && !fields_.empty()) TakeAccount(n);
+    if (layout_.role == Role::kAccounts && label_ == 0 && !fields_.empty()) TakeAccount(n);
     if (voucher_check_) voucher_.incomplete = true;
     return;
   }
   CheckFields(n, trimmed);
-  switch (spec_.role) {
+  switch (layout_.role) {
     case Role::kAccounts:
       if (label_ >= 0) TakeAccount(n);
       break;
@@ -376,10 +376,10 @@ void DataFileChecker::CheckRecord(int64_t n, std::string_view text, bool split) 
 }
 
 bool DataFileChecker::FormsMatch() const {
-  for (size_t i = 0; i < fields_.size() && i < spec_.fields.size(); ++i) {
+  for (size_t i = 0; i < fields_.size() && i < layout_.fields.size(); ++i) {
     const std::string_view f = fields_[i];
     const bool quoted = f.size() >= 2 && f.front() == '"' && f.back() == '"';
-    if (quoted != (spec_.fields[i].type != FieldType::kNumber)) return false;
+    if (quoted != (layout_.fields[i].type != FieldType::kNumber)) return false;
   }
   return true;
 }
@@ -389,9 +389,9 @@ void DataFileChecker::CheckFields(int64_t line, bool trimmed) {
   numbers_ok_ = true;
   for (size_t i = 0; i < checked; ++i) {
     const std::string_view f = fields_[i];
-    const FieldSpec& spec = spec_.fields[i];
+    const FieldLayout& layout = layout_.fields[i];
     const int pos = static_cast<int>(i) + 1;
-    if (spec.type == FieldType::kNumber) {
+    if (layout.type == FieldType::kNumber) {
       if (f.empty()) {
         // What the export writes for a null in a column read as text.
         Problem(Severity::kWarning, line, pos, "empty-number",
@@ -412,7 +412,7 @@ void DataFileChecker::CheckFields(int64_t line, bool trimmed) {
       continue;
     }
     const std::string_view inner = f.substr(1, f.size() - 2);
-    if (spec.type == FieldType::kDate) {
+    if (layout.type == FieldType::kDate) {
       if (inner.empty() || inner == last_good_date_) continue;
       int64_t days;
       if (ParseIsoDate(inner, days)) {
@@ -428,9 +428,9 @@ void DataFileChecker::CheckFields(int64_t line, bool trimmed) {
       Problem(Severity::kWarning, line, pos, "quote-in-text",
               [&] { return "a double quote inside the text: " + Shown(inner); });
     }
-    if (spec.width > 0 && inner.size() > static_cast<size_t>(spec.width)) {
+    if (layout.width > 0 && inner.size() > static_cast<size_t>(layout.width)) {
       Problem(Severity::kWarning, line, pos, "too-wide", [&] {
-        return std::to_string(inner.size()) + " bytes, wider than the declared " + std::to_string(spec.width) +
+        return std::to_string(inner.size()) + " bytes, wider than the declared " + std::to_string(layout.width) +
                ": " + Shown(inner);
       });
     }
@@ -541,9 +541,9 @@ void DataFileChecker::CloseVoucher() {
 
 }  // namespace
 
-void CheckDataFile(const std::string& path, const DataFileSpec& spec, const CodePageBytes& code_page,
+void CheckDataFile(const std::string& path, const DataFileLayout& layout, const CodePageBytes& code_page,
                    AccountIndex& accounts, Report& report) {
-  report.files.push_back(DataFileChecker(spec, code_page, accounts, report).Check(path));
+  report.files.push_back(DataFileChecker(layout, code_page, accounts, report).Check(path));
 }
 
 }  // namespace qrv::validate

@@ -39,11 +39,11 @@ struct AccountIndex {
   std::vector<int64_t> category_accounts;
 };
 
-// Checks the data file at path as spec declares it. Adds problems, the file's
+// Checks the data file at path as layout declares it. Adds problems, the file's
 // summary and, by its role, the voucher and opening-balance totals to report;
 // the account file fills accounts. Raises std::runtime_error when the file
 // cannot be read.
-void CheckDataFile(const std::string& path, const DataFileSpec& spec, const CodePageBytes& code_page,
+void CheckDataFile(const std::string& path, const DataFileLayout& layout, const CodePageBytes& code_page,
                    AccountIndex& accounts, Report& report);
 
 }  // namespace qrv::validate

@@ -63,7 +63,7 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
 }
 
 // "字符型(20)", "数值型(13,2)" or "日期型" (folded); false when malformed.
-bool ParseType(std::string_view type, FieldSpec& field) {
+bool ParseType(std::string_view type, FieldLayout& field) {
   auto with_args = [&](std::string_view prefix, std::vector<std::string_view>& args) {
     if (type.substr(0, prefix.size()) != prefix) return false;
     std::string_view rest = type.substr(prefix.size());
@@ -124,7 +124,7 @@ class DescriptionReader {
   const CodePageBytes& cp_;
   Report& report_;
   Description d_;
-  std::vector<DataFileSpec> sections_;  // the last one is the section being read
+  std::vector<DataFileLayout> sections_;  // the last one is the section being read
   std::vector<int64_t> section_lines_;
   std::vector<PeriodLine> periods_;
   std::optional<int64_t> year_start_;
@@ -192,10 +192,10 @@ Description DescriptionReader::Read(const std::string& path) {
 
 void DescriptionReader::TakeLine(int64_t number, const std::string& text, std::string_view raw) {
   if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
-    DataFileSpec spec;
-    spec.section = text.substr(1, text.size() - 2);
-    spec.role = RoleOfSection(FoldName(spec.section));
-    sections_.push_back(std::move(spec));
+    DataFileLayout layout;
+    layout.section = text.substr(1, text.size() - 2);
+    layout.role = RoleOfSection(FoldName(layout.section));
+    sections_.push_back(std::move(layout));
     section_lines_.push_back(number);
     return;
   }
@@ -235,7 +235,7 @@ void DescriptionReader::TakeValue(int64_t number, const std::string& key, const 
       Error(number, "description", "a " + key + "= line before the first section");
       return;
     }
-    DataFileSpec& section = sections_.back();
+    DataFileLayout& section = sections_.back();
     if (key == "文件名") {
       if (!section.file_name.empty()) {
         Error(number, "description", "a second file name in section [" + section.section + "]");
@@ -251,7 +251,7 @@ void DescriptionReader::TakeValue(int64_t number, const std::string& key, const 
       return;
     }
     size_t comma = value.find(',');
-    FieldSpec field;
+    FieldLayout field;
     if (comma == std::string::npos || comma == 0 || !ParseType(FoldName(value.substr(comma + 1)), field)) {
       Error(number, "description",
             "字段=" + value + ": not name,字符型(width), name,数值型(digits,decimals) or name,日期型");
@@ -265,7 +265,7 @@ void DescriptionReader::TakeValue(int64_t number, const std::string& key, const 
 
 void DescriptionReader::CheckSections() {
   for (const auto& required : Required()) {
-    const DataFileSpec* found = nullptr;
+    const DataFileLayout* found = nullptr;
     size_t index = 0;
     for (size_t i = 0; i < sections_.size(); ++i) {
       if (sections_[i].role == required.role) {
@@ -289,10 +289,10 @@ void DescriptionReader::CheckSections() {
     }
   }
   for (size_t i = 0; i < sections_.size(); ++i) {
-    DataFileSpec& s = sections_[i];
+    DataFileLayout& s = sections_[i];
     if (s.file_name.empty()) continue;
     if (s.fields.empty()) Error(section_lines_[i], "description", "section [" + s.section + "] declares no fields");
-    for (const DataFileSpec& other : d_.files) {
+    for (const DataFileLayout& other : d_.files) {
       if (other.file_name == s.file_name) {
         Error(section_lines_[i], "description", "two sections name the file " + s.file_name);
       }
@@ -373,7 +373,7 @@ void DescriptionReader::CheckPeriods() {
 
 }  // namespace
 
-int DataFileSpec::Find(std::string_view key) const {
+int DataFileLayout::Find(std::string_view key) const {
   for (size_t i = 0; i < fields.size(); ++i) {
     if (fields[i].key == key) return static_cast<int>(i);
   }

@@ -18,7 +18,7 @@ namespace qrv::validate {
 enum class FieldType { kText, kNumber, kDate };
 
 // One "字段=" line: name, type and declared width.
-struct FieldSpec {
+struct FieldLayout {
   std::string name;  // UTF-8, as declared
   std::string key;   // the name folded to Simplified characters (FoldName)
   FieldType type = FieldType::kText;
@@ -29,12 +29,12 @@ struct FieldSpec {
 // What a data section describes; the fixed section names pick it.
 enum class Role { kAccounts, kBalances, kVouchers, kOther };
 
-struct DataFileSpec {
+struct DataFileLayout {
   std::string section;  // UTF-8, as written
   Role role = Role::kOther;
   std::string file_name;        // UTF-8
   std::string file_name_bytes;  // as written, in the set's code page
-  std::vector<FieldSpec> fields;
+  std::vector<FieldLayout> fields;
   // The position of the field whose folded name is key; -1 when undeclared.
   int Find(std::string_view key) const;
 };
@@ -44,7 +44,7 @@ struct Description {
   std::string year;
   int64_t periods = 0;
   // The data sections in the order of the file; only those with a file name.
-  std::vector<DataFileSpec> files;
+  std::vector<DataFileLayout> files;
 };
 
 // Reads the description file at path (named name in problems), adds what is

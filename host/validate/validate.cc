@@ -68,7 +68,7 @@ std::string FindDescription(const Options& o, std::string* why) {
 
 bool HasDataSections(const Description& d) {
   int roles = 0;
-  for (const DataFileSpec& f : d.files) roles += f.role != Role::kOther ? 1 : 0;
+  for (const DataFileLayout& f : d.files) roles += f.role != Role::kOther ? 1 : 0;
   return roles > 0;
 }
 
@@ -92,10 +92,10 @@ void SuggestCodePage(const std::string& path, const std::string& name, const std
 
 // The path of a data file named in the description: the export names it with
 // the name's characters; a name written in the set's code page is tried too.
-fs::path DataFilePath(const std::string& dir, const DataFileSpec& spec) {
-  fs::path p = fs::path(dir) / spec.file_name;
-  if (!fs::exists(p) && !spec.file_name_bytes.empty()) {
-    fs::path raw = fs::path(dir) / spec.file_name_bytes;
+fs::path DataFilePath(const std::string& dir, const DataFileLayout& layout) {
+  fs::path p = fs::path(dir) / layout.file_name;
+  if (!fs::exists(p) && !layout.file_name_bytes.empty()) {
+    fs::path raw = fs::path(dir) / layout.file_name_bytes;
     if (fs::exists(raw)) return raw;
   }
   return p;
@@ -146,39 +146,39 @@ int Validate(const Options& options, std::ostream& out, std::ostream& err) {
   if (!HasDataSections(description)) SuggestCodePage(description_path, description_name, options.code_page, report);
 
   // The account file first: the other files are checked against its labels.
-  std::vector<const DataFileSpec*> order;
-  for (const DataFileSpec& f : description.files) order.push_back(&f);
+  std::vector<const DataFileLayout*> order;
+  for (const DataFileLayout& f : description.files) order.push_back(&f);
   std::stable_sort(order.begin(), order.end(),
-                   [](const DataFileSpec* a, const DataFileSpec* b) { return RoleOrder(a->role) < RoleOrder(b->role); });
+                   [](const DataFileLayout* a, const DataFileLayout* b) { return RoleOrder(a->role) < RoleOrder(b->role); });
   AccountIndex accounts;
   int64_t labelled_records = 0;
-  for (const DataFileSpec* spec : order) {
-    const fs::path path = DataFilePath(options.directory, *spec);
+  for (const DataFileLayout* layout : order) {
+    const fs::path path = DataFilePath(options.directory, *layout);
     if (!fs::exists(path)) {
-      report.Add({Severity::kWarning, spec->file_name, 0, 0, "", "missing-file",
+      report.Add({Severity::kWarning, layout->file_name, 0, 0, "", "missing-file",
                   "named in the description file but not in the directory (the export writes no file for a "
                   "part without records)"});
-      report.files.push_back({spec->file_name, RoleName(spec->role), false, 0, 0});
+      report.files.push_back({layout->file_name, RoleName(layout->role), false, 0, 0});
       continue;
     }
     if (!IsRegularFile(path)) {
-      report.Add({Severity::kError, spec->file_name, 0, 0, "", "io", "not a regular file"});
-      report.files.push_back({spec->file_name, RoleName(spec->role), false, 0, 0});
+      report.Add({Severity::kError, layout->file_name, 0, 0, "", "io", "not a regular file"});
+      report.files.push_back({layout->file_name, RoleName(layout->role), false, 0, 0});
       continue;
     }
     try {
-      CheckDataFile(path.string(), *spec, *cp, accounts, report);
-      if (spec->role == Role::kBalances || spec->role == Role::kVouchers) labelled_records += report.files.back().records;
+      CheckDataFile(path.string(), *layout, *cp, accounts, report);
+      if (layout->role == Role::kBalances || layout->role == Role::kVouchers) labelled_records += report.files.back().records;
     } catch (const std::exception& e) {
-      report.Add({Severity::kError, spec->file_name, 0, 0, "", "io", e.what()});
+      report.Add({Severity::kError, layout->file_name, 0, 0, "", "io", e.what()});
     }
   }
-  const DataFileSpec* account_spec = nullptr;
-  for (const DataFileSpec* spec : order) {
-    if (spec->role == Role::kAccounts) account_spec = spec;
+  const DataFileLayout* account_layout = nullptr;
+  for (const DataFileLayout* layout : order) {
+    if (layout->role == Role::kAccounts) account_layout = layout;
   }
-  if (!accounts.read && labelled_records > 0 && account_spec != nullptr) {
-    report.Add({Severity::kError, account_spec->file_name, 0, 0, "", "unknown-label",
+  if (!accounts.read && labelled_records > 0 && account_layout != nullptr) {
+    report.Add({Severity::kError, account_layout->file_name, 0, 0, "", "unknown-label",
                 "the account labels of the other files cannot be checked: the account file is missing"});
   }
   for (size_t i = 0; i < accounts.categories.size(); ++i) {

@@ -17,15 +17,15 @@ TestPause TestPauseFor(const std::string& query_name) {
   TestPause pause;
   const char* env = std::getenv("QRV_TEST_PAUSE_AT_ROW");
   if (env == nullptr) return pause;
-  const std::string_view spec = env;
-  const size_t first = spec.find(':');
-  const size_t second = first == std::string_view::npos ? first : spec.find(':', first + 1);
-  if (second == std::string_view::npos || !SameText(spec.substr(0, first), query_name)) return pause;
+  const std::string_view setting = env;
+  const size_t first = setting.find(':');
+  const size_t second = first == std::string_view::npos ? first : setting.find(':', first + 1);
+  if (second == std::string_view::npos || !SameText(setting.substr(0, first), query_name)) return pause;
   int row = 0;
-  auto res = std::from_chars(spec.data() + first + 1, spec.data() + second, row);
-  if (res.ec != std::errc() || res.ptr != spec.data() + second || row <= 0) return pause;
+  auto res = std::from_chars(setting.data() + first + 1, setting.data() + second, row);
+  if (res.ec != std::errc() || res.ptr != setting.data() + second || row <= 0) return pause;
   pause.row = row;
-  pause.path = std::string(spec.substr(second + 1));
+  pause.path = std::string(setting.substr(second + 1));
   return pause;
 }
 
