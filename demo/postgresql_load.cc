@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demo/erp_schema.h"
+#include "platform/db/database.h"
 #include "platform/exception.h"
 
 namespace qrv {
@@ -34,18 +35,6 @@ std::string Lower(std::string s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return s;
-}
-
-// A value for a connection string: in braces when it needs them.
-std::string ConnValue(const std::string& v) {
-  if (v.find_first_of(";{}") == std::string::npos && (v.empty() || (v.front() != ' ' && v.back() != ' ')))
-    return v;
-  std::string out = "{";
-  for (char c : v) {
-    out += c;
-    if (c == '}') out += '}';
-  }
-  return out + "}";
 }
 
 // One ODBC connection with autocommit off: everything it does is one
@@ -294,7 +283,7 @@ std::string PostgresqlConnection::Full() const {
   auto add = [&s](const char* name, const std::string& value) {
     if (value.empty()) return;
     if (!s.empty() && s.back() != ';') s += ';';
-    s += std::string(name) + "=" + ConnValue(value);
+    s += std::string(name) + "=" + db::OdbcConnectionValue(value);
   };
   add("Database", database);
   add("UID", user);

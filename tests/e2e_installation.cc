@@ -176,7 +176,11 @@ int E2EInstallation::RunHost(const std::string& entry_json, std::string* out, co
   WriteText(entry, entry_json);
   const std::string cmd = (env.empty() ? "" : "env " + env + " ") + Env("QRV_BUILD_DIR") + "/bin/qrvbatch run '" +
                           entry + "' --plugin '" + options_.plugin + "' " + extra_args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
+  return RunCommand(cmd, out);
+}
+
+int E2EInstallation::RunCommand(const std::string& command, std::string* out) {
+  FILE* p = popen(command.c_str(), "r");
   if (p == nullptr) return -1;
   std::string text;
   char buf[4096];

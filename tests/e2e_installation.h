@@ -77,6 +77,9 @@ class E2EInstallation {
 
   // Reads a file whole; "" when missing.
   static std::string ReadFile(const std::string& path);
+  // Runs a shell command; its exit status (-1 when it did not exit
+  // normally), its standard output in *out when out is given.
+  static int RunCommand(const std::string& command, std::string* out);
   static bool Exists(const std::string& path);
   // The first build's plug-in.
   static std::string PluginPath();

@@ -176,14 +176,8 @@ TEST_F(ExportBig5Test, LanguageLibraryThatCannotBeLoadedFailsTheWriter) {
   }
   const std::string cmd =
       build + "/bin/qrvbatch run '" + entry + "' --plugin '" + alone + "/GLEX07S.so' 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
   std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = pclose(p);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << out;
+  EXPECT_GT(E2EInstallation::RunCommand(cmd, &out), 0) << out;
   EXPECT_FALSE(E2EInstallation::Exists(inst_.OutputDir() + "MS.TXT"));
   const std::string log = Decoded(inst_.LogDir() + "0001A.htm");
   EXPECT_NE(log.find("Load Library Verezevuzi.so Error!\r\nSave TXT File Error !\r\n"), std::string::npos) << log;

@@ -42,15 +42,8 @@ class HostTest : public ::testing::Test {
 
   // Runs the host with arguments; returns the exit status, output in *out.
   int Host(const std::string& args, std::string* out) const {
-    const std::string cmd = std::string(std::getenv("QRV_BUILD_DIR")) + "/bin/qrvbatch " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) return -1;
-    out->clear();
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out->append(buf, n);
-    int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return E2EInstallation::RunCommand(std::string(std::getenv("QRV_BUILD_DIR")) + "/bin/qrvbatch " + args + " 2>&1",
+                                       out);
   }
   bool NothingRan() const {
     return !E2EInstallation::Exists(inst_.LogDir()) && !E2EInstallation::Exists(inst_.OutputDir());

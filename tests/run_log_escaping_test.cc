@@ -20,13 +20,8 @@ std::string RenderedDom(const std::string& path) {
     if (std::system(probe.c_str()) != 0) continue;
     const std::string cmd = std::string(browser) +
                             " --headless --no-sandbox --disable-gpu --dump-dom 'file://" + path + "' 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) return "";
     std::string dom;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) dom.append(buf, n);
-    pclose(p);
+    E2EInstallation::RunCommand(cmd, &dom);
     return dom;
   }
   return "";

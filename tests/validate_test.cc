@@ -26,15 +26,8 @@ using nlohmann::json;
 
 // Runs the host with arguments; its exit status, standard output in *out.
 int Host(const std::string& args, std::string* out) {
-  const std::string cmd = std::string(std::getenv("QRV_BUILD_DIR")) + "/bin/qrvbatch " + args + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return -1;
-  out->clear();
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out->append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return E2EInstallation::RunCommand(
+      std::string(std::getenv("QRV_BUILD_DIR")) + "/bin/qrvbatch " + args + " 2>/dev/null", out);
 }
 
 std::string Read(const std::string& path) { return E2EInstallation::ReadFile(path); }

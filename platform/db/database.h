@@ -252,6 +252,10 @@ class Query {
   TestPause test_pause_;         // a test's pause at a row of this run
 };
 
+// A value as it stands inside an ODBC connection string: in braces when it
+// holds ';', '{' or '}' or blanks at its ends, a '}' doubled inside them.
+std::string OdbcConnectionValue(const std::string& v);
+
 }  // namespace qrv::db
 
 #endif  // QRV_PLATFORM_DB_DATABASE_H_

@@ -12,8 +12,20 @@
 #include <cstring>
 
 #include "platform/db/backend.h"
+#include "platform/db/database.h"
 
 namespace qrv::db {
+
+std::string OdbcConnectionValue(const std::string& v) {
+  if (v.find_first_of(";{}") == std::string::npos && (v.empty() || (v.front() != ' ' && v.back() != ' ')))
+    return v;
+  std::string out = "{";
+  for (char c : v) {
+    out += c;
+    if (c == '}') out += '}';
+  }
+  return out + "}";
+}
 
 namespace {
 
@@ -42,19 +54,6 @@ std::vector<DBEngineError::Entry> Diagnostics(SQLSMALLINT type, SQLHANDLE handle
   std::string text = label + ": " + context;
   if (!entries.empty()) text += ": " + entries.front().message;
   throw DBEngineError(text, std::move(entries));
-}
-
-// A value inside a connection string: braces when it holds ';', '{' or '}'
-// or blanks at its ends, a '}' doubled inside braces.
-std::string ConnValue(const std::string& v) {
-  if (v.find_first_of(";{}") == std::string::npos && (v.empty() || (v.front() != ' ' && v.back() != ' ')))
-    return v;
-  std::string out = "{";
-  for (char c : v) {
-    out += c;
-    if (c == '}') out += '}';
-  }
-  return out + "}";
 }
 
 class OdbcCursor : public CursorImpl {
@@ -393,12 +392,12 @@ std::string OdbcConnectionString(const std::string& alias, const std::string& co
   if (conn.empty()) {
     if (dsn.empty())
       throw DBEngineError(ErrorLabel(alias) + ": the alias has neither DSN nor CONNECTION STRING");
-    conn = "DSN=" + ConnValue(dsn);
+    conn = "DSN=" + OdbcConnectionValue(dsn);
   }
   auto add = [&conn](const char* name, const std::string& value) {
     if (value.empty()) return;
     if (!conn.empty() && conn.back() != ';') conn += ';';
-    conn += std::string(name) + "=" + ConnValue(value);
+    conn += std::string(name) + "=" + OdbcConnectionValue(value);
   };
   add("UID", params.Value("USER NAME"));
   add("PWD", params.Value("PASSWORD"));
