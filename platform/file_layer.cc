@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kFaultVariable = "QRV_TEST_FILE_FAULT";
 
-enum class Operation { kWrite, kFlush, kRename };
+enum class Operation { kWrite, kFlush, kRename, kRemove };
 
 std::string_view OperationName(Operation op) {
   switch (op) {
@@ -24,6 +24,8 @@ std::string_view OperationName(Operation op) {
       return "flush";
     case Operation::kRename:
       return "rename";
+    case Operation::kRemove:
+      return "remove";
   }
   return {};
 }
@@ -36,6 +38,7 @@ int FaultError(Operation op) {
     case Operation::kFlush:
       return EIO;
     case Operation::kRename:
+    case Operation::kRemove:
       return EACCES;
   }
   return EIO;
@@ -110,6 +113,11 @@ bool FlushToDevice(int fd, std::string_view target) {
 bool RenameOver(const std::string& from, const std::string& target) {
   if (const int err = InjectedFault(Operation::kRename, target)) return Fail(err);
   return std::rename(from.c_str(), target.c_str()) == 0;
+}
+
+bool RemoveFile(const std::string& target) {
+  if (const int err = InjectedFault(Operation::kRemove, target)) return Fail(err);
+  return ::unlink(target.c_str()) == 0;
 }
 
 }  // namespace qrv

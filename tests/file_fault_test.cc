@@ -1,5 +1,5 @@
-// A write, a flush or a rename of an interface file or of the run log that
-// the system refuses, made to fail through the file layer's seam in a run of
+// A write, a flush or a rename of an interface file or of the run log, or
+// the removal of an earlier interface file, that the system refuses, made to fail through the file layer's seam in a run of
 // the real plug-in: the previous file stays as it was, no temporary file is
 // left, and the failure is reported on the failure path of what failed.
 #include <gtest/gtest.h>
@@ -72,6 +72,21 @@ TEST_F(FileFaultRunTest, FailedInterfaceFileKeepsThePreviousOneAndFailsTheWriter
     EXPECT_NE(log.find(f.what + km + ": " + f.reason + "\r\nSave TXT File Error !\r\n"), std::string::npos) << log;
     fs::remove_all(inst_.OutputDir());
   }
+}
+
+TEST_F(FileFaultRunTest, FailedRemovalOfAnEarlierFileIsReported) {
+  // No vouchers this time: the earlier voucher file should go, and cannot.
+  const std::string pz = inst_.OutputDir() + "PZ.TXT";
+  Put(pz, "previous PZ.TXT\r\n");
+  inst_.ExecCompany("DELETE FROM ACTTA; DELETE FROM ACTTB;");
+  RunOutcome outcome = RunWithFault("remove:PZ.TXT");
+  ASSERT_FALSE(outcome.raised) << outcome.error;
+  EXPECT_EQ(outcome.message_text, "存档失败!; Commits: 0 Records, RollBacks: 0 Records; ");
+  EXPECT_EQ(E2EInstallation::ReadFile(pz), "previous PZ.TXT\r\n");
+  const std::string log = E2EInstallation::ReadFile(inst_.LogDir() + "0001A.htm");
+  EXPECT_NE(log.find("Cannot remove the earlier file " + pz + ": Permission denied\r\nSave TXT File Error !\r\n"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(FileFaultRunTest, FailedRunLogKeepsThePreviousOneAndIsAWriteError) {
