@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/exception.h"
+#include "platform/file_layer.h"
 #include "platform/interrupt_cleanup.h"
 
 namespace qrv {
@@ -19,19 +20,6 @@ namespace {
 constexpr std::string_view kTempMark = ".tmp-";
 constexpr size_t kRandomChars = 6;
 constexpr size_t kBufferSize = 1 << 20;
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -60,7 +48,7 @@ void TempFile::Write(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > kBufferSize) {
     Flush();
     if (bytes.size() >= kBufferSize) {
-      if (!WriteAll(fd_, bytes.data(), bytes.size())) Raise("Cannot write file ", errno);
+      if (!WriteToFile(fd_, bytes, target_)) Raise("Cannot write file ", errno);
       flushed_ += static_cast<int64_t>(bytes.size());
       return;
     }
@@ -70,7 +58,7 @@ void TempFile::Write(std::string_view bytes) {
 
 void TempFile::Flush() {
   if (fd_ < 0) Raise("Cannot write file ", EBADF);
-  if (!WriteAll(fd_, buffer_.data(), buffer_.size())) Raise("Cannot write file ", errno);
+  if (!WriteToFile(fd_, buffer_, target_)) Raise("Cannot write file ", errno);
   flushed_ += static_cast<int64_t>(buffer_.size());
   buffer_.clear();
 }
@@ -88,7 +76,7 @@ void TempFile::Truncate(int64_t size) {
 
 void TempFile::Finish() {
   Flush();
-  if (fsync(fd_) != 0) Raise("Cannot write file ", errno);
+  if (!FlushToDevice(fd_, target_)) Raise("Cannot write file ", errno);
   const int fd = fd_;
   fd_ = -1;
   if (close(fd) != 0) Raise("Cannot write file ", errno);
@@ -96,7 +84,7 @@ void TempFile::Finish() {
 
 void TempFile::RenameIntoPlace() {
   if (fd_ >= 0) Finish();
-  if (rename(path_.c_str(), target_.c_str()) != 0) Raise("Cannot replace file ", errno);
+  if (!RenameOver(path_, target_)) Raise("Cannot replace file ", errno);
   renamed_ = true;
   UnlistForInterrupt(slot_);
   slot_ = -1;
@@ -131,7 +119,7 @@ void RemoveLeftoverTempFiles(const std::string& dir, std::string_view target_nam
 
 void SyncDirectory(const std::string& dir) {
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || fsync(fd) != 0) {
+  if (fd < 0 || !FlushToDevice(fd, dir)) {
     int err = errno;
     if (fd >= 0) close(fd);
     throw InOutError("Cannot flush directory " + dir + ": " + std::strerror(err), err);

@@ -8,7 +8,8 @@
 // file is listed for removal on SIGTERM and SIGINT (interrupt_cleanup.h),
 // and the destructor removes it.
 //
-// Writes are buffered. Not thread-safe; owned by its creator.
+// Writes are buffered. The writes, the flush and the rename go through the
+// file layer (file_layer.h). Not thread-safe; owned by its creator.
 #ifndef QRV_PLATFORM_TEMP_FILE_H_
 #define QRV_PLATFORM_TEMP_FILE_H_
 

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +12,7 @@
 
 #include "platform/datetime.h"
 #include "platform/exception.h"
+#include "platform/file_layer.h"
 #include "platform/os.h"
 #include "platform/registry.h"
 
@@ -28,17 +28,6 @@ constexpr size_t kMaxTempPath = 255;
 bool IsBlankText(const std::string& s) {
   for (char c : s) {
     if (static_cast<unsigned char>(c) > 32) return false;
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
   }
   return true;
 }

@@ -3,9 +3,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+
+#include "platform/file_layer.h"
 
 namespace qrv {
 
@@ -162,13 +163,7 @@ void TerminalProgress::Draw(std::chrono::steady_clock::time_point now) {
 
 void TerminalProgress::Write(const std::string& bytes) {
   // The progress line is a courtesy: a failed write is dropped, never raised.
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
+  WriteAll(fd_, bytes);
 }
 
 std::unique_ptr<ProgressSink> MakeDefaultProgressSink() { return std::make_unique<TerminalProgress>(2); }

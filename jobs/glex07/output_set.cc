@@ -1,12 +1,12 @@
 #include "jobs/glex07/output_set.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "platform/exception.h"
+#include "platform/file_layer.h"
 #include "platform/interrupt_cleanup.h"
 
 namespace qrv::glex07 {
@@ -32,7 +32,7 @@ void OutputSet::Commit() {
     const std::string path = dir_ + step.name;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
-    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+    if (!RemoveFile(path) && errno != ENOENT) {
       int err = errno;
       throw InOutError("Cannot remove the earlier file " + path + ": " + std::strerror(err), err);
     }
