@@ -45,44 +45,46 @@ constexpr const char* kAccountListForm =
 constexpr const char* kPeriodsForm =
     " SELECT MH001,MH002,MH003,MH004 FROM $$ACTMH ACTMH WHERE MH001= :MH001 {PERIOD_ORDER}";
 
-// What fills the holes for one kind.
+// What fills the holes for one kind; a row names only what differs from the
+// spellings given here.
 struct Spelling {
   DBKind kind;
-  const char* substring;  // {SUBSTRING}: the substring function
-  const char* length;     // {LEN}: the length function
-  const char* as;         // {AS}: the keyword before a table alias, with its blank
-  const char* distinct;   // {DISTINCT}
+  const char* substring = "SUBSTRING";  // {SUBSTRING}: the substring function
+  const char* length = "LENGTH";        // {LEN}: the length function
+  const char* as = "AS ";               // {AS}: the keyword before a table alias
+  const char* distinct = "DISTINCT ";   // {DISTINCT}: of the account tree
   // {TREE_RANGE}: a range condition on B.MA002 ahead of the tree's join
   // condition, so that the index on MA002 serves the self-join.
-  const char* tree_range;
-  const char* tree_order;      // {TREE_ORDER}: after A.MA001 in the tree's order
-  const char* balance_head;    // {BALANCE_HEAD} and {BALANCE_TAIL}: around the
-  const char* balance_tail;    //   balance union, with its order
-  const char* voucher_tables;  // {VOUCHER_TABLES} and {VOUCHER_JOIN}: the
-  const char* voucher_join;    //   voucher tables and how they are joined
-  const char* text_order;      // {TEXT_ORDER}: after each text column ordered by
-  const char* period_order;    // {PERIOD_ORDER}: the order of the periods
+  const char* tree_range = "";
+  const char* tree_order = "";  // {TREE_ORDER}: after A.MA001 in the tree's order
+  // {BALANCE_HEAD} and {BALANCE_TAIL}: around the balance union, with its order.
+  const char* balance_head = "";
+  const char* balance_tail = " ORDER BY MA001";
+  // {VOUCHER_TABLES} and {VOUCHER_JOIN}: the voucher tables and how they are
+  // joined.
+  const char* voucher_tables =
+      "$$ACTTA ACTTA LEFT JOIN $$ACTTB ACTTB ON TA001=TB001 AND TA002=TB002 LEFT JOIN $$CMSMQ CMSMQ ON TA001=MQ001 ";
+  const char* voucher_join = "";
+  const char* text_order = "";    // {TEXT_ORDER}: after each text column ordered by
+  const char* period_order = "";  // {PERIOD_ORDER}: the order of the periods
 };
-
-constexpr const char* kJoinedVoucherTables =
-    "$$ACTTA ACTTA LEFT JOIN $$ACTTB ACTTB ON TA001=TB001 AND TA002=TB002 LEFT JOIN $$CMSMQ CMSMQ ON TA001=MQ001 ";
 
 // In the order of the enumeration.
 //
-// SQL Server: the texts order by their bytes and sort nulls first by
+// SQL Server: LEN. Its texts order by their bytes and nulls sort first by
 // themselves; so do those of Oracle, DB2 and SQLite.
 //
 // Oracle: SUBSTR and LENGTH, table aliases without AS, outer joins in the old
 // (+) form of the voucher statement. DB2: Oracle's functions and aliases with
 // standard LEFT JOINs for the vouchers.
 //
-// SQLite: LENGTH. The account tree's range condition on B.MA002 (B's key
-// starts with A's key, and a direct sub-account's key is at most two
-// characters, eight bytes, longer) lets the index on MA002 serve the
-// self-join; the rows are the same, the work is no longer quadratic in the
-// number of accounts. The rows of one account A keep the order of the plain
-// self-join, which scans B in table order: the label map depends on it when a
-// sub-account's code does not extend its parent's code.
+// SQLite: the account tree's range condition on B.MA002 (B's key starts with
+// A's key, and a direct sub-account's key is at most two characters, eight
+// bytes, longer) lets the index on MA002 serve the self-join; the rows are the
+// same, the work is no longer quadratic in the number of accounts. The rows of
+// one account A keep the order of the plain self-join, which scans B in table
+// order: the label map depends on it when a sub-account's code does not
+// extend its parent's code.
 //
 // PostgreSQL: as SQLite, with the orders spelled out, as the server's defaults
 // differ (nulls sort last, texts by the database's locale): COLLATE "C" orders
@@ -97,19 +99,24 @@ constexpr const char* kJoinedVoucherTables =
 // only be ordered by plain result columns.
 #define QRV_C "COLLATE \"C\""
 constexpr Spelling kSpellings[kDBKindCount] = {
-    {kMSSQL, "SUBSTRING", "LEN", "AS ", "DISTINCT ", "", "", "", " ORDER BY MA001", kJoinedVoucherTables, "", "",
-     ""},
-    {kOracle, "SUBSTR", "LENGTH", "", "DISTINCT ", "", "", "", " ORDER BY MA001",
-     "$$ACTTA ACTTA,$$ACTTB ACTTB,$$CMSMQ CMSMQ ", "TA001=TB001(+) AND TA002=TB002(+) AND TA001=MQ001(+) AND ", "",
-     ""},
-    {kDB2, "SUBSTR", "LENGTH", "", "DISTINCT ", "", "", "", " ORDER BY MA001", kJoinedVoucherTables, "", "", ""},
-    {kSQLite, "SUBSTRING", "LENGTH", "AS ", "DISTINCT ",
-     "B.MA002>=A.MA002 AND B.MA002<=A.MA002||CAST(x'FFFFFFFFFFFFFFFF' AS TEXT) AND ", ",B.ROWID", "",
-     " ORDER BY MA001", kJoinedVoucherTables, "", "", ""},
-    {kPostgreSQL, "SUBSTRING", "LENGTH", "AS ", "",
-     "B.MA002 " QRV_C ">=A.MA002 AND B.MA002 " QRV_C "<=A.MA002||REPEAT(CHR(1114111),2) AND ",
-     " " QRV_C ",B.ctid NULLS FIRST", "SELECT MA001,MB004,MB005 FROM (", ") BALANCE ORDER BY MA001 " QRV_C " NULLS FIRST",
-     kJoinedVoucherTables, "", " " QRV_C " NULLS FIRST", "ORDER BY MH002 " QRV_C " "},
+    {.kind = kMSSQL, .length = "LEN"},
+    {.kind = kOracle,
+     .substring = "SUBSTR",
+     .as = "",
+     .voucher_tables = "$$ACTTA ACTTA,$$ACTTB ACTTB,$$CMSMQ CMSMQ ",
+     .voucher_join = "TA001=TB001(+) AND TA002=TB002(+) AND TA001=MQ001(+) AND "},
+    {.kind = kDB2, .substring = "SUBSTR", .as = ""},
+    {.kind = kSQLite,
+     .tree_range = "B.MA002>=A.MA002 AND B.MA002<=A.MA002||CAST(x'FFFFFFFFFFFFFFFF' AS TEXT) AND ",
+     .tree_order = ",B.ROWID"},
+    {.kind = kPostgreSQL,
+     .distinct = "",
+     .tree_range = "B.MA002 " QRV_C ">=A.MA002 AND B.MA002 " QRV_C "<=A.MA002||REPEAT(CHR(1114111),2) AND ",
+     .tree_order = " " QRV_C ",B.ctid NULLS FIRST",
+     .balance_head = "SELECT MA001,MB004,MB005 FROM (",
+     .balance_tail = ") BALANCE ORDER BY MA001 " QRV_C " NULLS FIRST",
+     .text_order = " " QRV_C " NULLS FIRST",
+     .period_order = "ORDER BY MH002 " QRV_C " "},
 };
 #undef QRV_C
 
