@@ -80,7 +80,7 @@ class TdmBatch {
   // character references, so it never fails).
   std::string LogText(std::string_view simplified);
 
-  // Set the trimmed text.
+  // Set BatchID and QueueID to the trimmed text.
   void SetBatchID(const std::string& text);
   void SetQueueID(const std::string& text);
   // Sets CompanyID, empties WorkDLLPaths and connects the session from the
@@ -90,7 +90,8 @@ class TdmBatch {
   // ---- SQL services --------------------------------------------------------
   // Reads the server profile and connects dbBatch to its main alias; sets
   // ServerPath, ModiPath, PkgPath, AliasName, DBType, DBCodePage,
-  // WorkDLLPaths and LogDir (the profile's BATCHPath) and prepares qryMsg.
+  // WorkDLLPaths and LogDir (the profile's BATCHPath) and, once connected,
+  // prepares qryMsg.
   // Never raises: when the profile cannot be read, the connection fails, or
   // the profile's kind does not fit the alias's driver, the session stays
   // unconnected with the reason, which the first statement then raises.
@@ -101,19 +102,21 @@ class TdmBatch {
   // The INSERT or UPDATE text with the stamp columns added: an INSERT gets
   // COMPANY, CREATOR, USR_GROUP, CREATE_DATE and FLAG 1, an UPDATE COMPANY,
   // MODIFIER, MODI_DATE and FLAG advanced in the dialect's form. The values
-  // are StampCompany,
-  // StampUser, StampGroup, StampDate where set, else CompanyID, UserID,
-  // UserGroup and the time (GetServerTime; RunDate in the second build),
-  // each quoted with its single quotes doubled. The text is trimmed; "$$"
-  // marks stay for ApplyTablePrefix. An INSERT is either "... (cols) VALUES
-  // (vals)" or "... (cols) SELECT ... FROM ...".
+  // are StampCompany, StampUser, StampGroup, StampDate where set, else
+  // CompanyID, UserID, UserGroup and the time (GetServerTime; RunDate in the
+  // second build), each quoted with its single quotes doubled. The text is
+  // trimmed; "$$" marks stay for ApplyTablePrefix. An INSERT is either
+  // "... (cols) VALUES (vals)" or "... (cols) SELECT ... FROM ...".
   std::string StampSQL(const std::string& text);
   // The server's time as "YYYYMMDDhhmmsszzz" by the dialect's server-time
   // statement, or the local time when the kind has none or the statement
   // fails. Also sets RunDate to it. Never raises.
   std::string GetServerTime();
   // Replaces "$$" in the statements of the named query, or of all queries
-  // for "All". Raises for a database name that is not a plain identifier.
+  // for "All", by DataBaseName and the dialect's separator (by nothing when
+  // the name is blank); where the dialect attaches company databases, the
+  // first marker makes the session attach it. Raises for a database name
+  // that is not a plain identifier.
   void ApplyTablePrefix(const std::string& query_name);
   // The text of message type/code in the MsgLanguage message table
   // (qryMsg); empty when there is none. Raises what the statement raises.
