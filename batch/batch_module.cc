@@ -21,7 +21,9 @@ TdmBatch::TdmBatch() {
   qryTemp = &AddQuery("qryTemp");
   qryMsg = &AddQuery("qryMsg");
   qryGetDay = &AddQuery("qryGetDay");
-  qryGetDay->AddSQL("Select TODAY=getdate()");
+  // Ready for the kind a module starts with; GetServerTime puts in the
+  // connected kind's statement.
+  qryGetDay->AddSQL(dialect().server_time_query);
   WorkDLLPaths = std::make_unique<StringList>();
   progress_sink_factory = [] { return MakeProgressSink(ThisBuild()); };
 }

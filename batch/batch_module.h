@@ -50,8 +50,16 @@ class TdmBatch {
   TdmBatch(const TdmBatch&) = delete;
   TdmBatch& operator=(const TdmBatch&) = delete;
 
-  // One whole run with the host's parameter array (elements 0..5).
-  // Exceptions the run does not catch leave Run.
+  // One whole run with the host's parameter array (elements 0..5: queue id,
+  // company id, user id, the job's parameter array, company database name,
+  // log suffix): resets the run state, takes the parameters (connecting the
+  // session), runs the hooks InitBatch, StartServices, CheckParams and
+  // CheckJobParams; when both checks pass, StartCaseService, OpenLog,
+  // PrepareBatch and the table prefix, then the batch phase (BatchLoop or
+  // RunNoLoop after LoopMode; with a failed check only the session is
+  // closed). After the batch phase, whatever its end, the counts message is
+  // added and the run log saved, and then an exception of the phase leaves
+  // Run. An exception of the steps before the phase leaves Run at once.
   void Run(const Variant& params);
 
   // Adds one message: an entry "E;-1; " to ResultText and, when not already
@@ -72,20 +80,50 @@ class TdmBatch {
   // character references, so it never fails).
   std::string LogText(std::string_view simplified);
 
+  // Set BatchID and QueueID to the trimmed text.
   void SetBatchID(const std::string& text);
   void SetQueueID(const std::string& text);
-  // Sets CompanyID and connects the session from the server profile.
+  // Sets CompanyID, empties WorkDLLPaths and connects the session from the
+  // server profile (ConnectDatabase).
   void SetCompanyID(const std::string& text);
 
   // ---- SQL services --------------------------------------------------------
+  // Reads the server profile and connects dbBatch to its main alias; sets
+  // ServerPath, ModiPath, PkgPath, AliasName, DBType, DBCodePage,
+  // WorkDLLPaths and LogDir (the profile's BATCHPath) and, once connected,
+  // prepares qryMsg.
+  // Never raises: when the profile cannot be read, the connection fails, or
+  // the profile's kind does not fit the alias's driver, the session stays
+  // unconnected with the reason, which the first statement then raises.
   void ConnectDatabase();
+  // The group (ADMMF.MF004) of UserID; empty when the user has no row.
+  // Raises what the statement raises.
   std::string GetUserGroup();
+  // The INSERT or UPDATE text with the stamp columns added: an INSERT gets
+  // COMPANY, CREATOR, USR_GROUP, CREATE_DATE and FLAG 1, an UPDATE COMPANY,
+  // MODIFIER, MODI_DATE and FLAG advanced in the dialect's form. The values
+  // are StampCompany, StampUser, StampGroup, StampDate where set, else
+  // CompanyID, UserID, UserGroup and the time (GetServerTime; RunDate in the
+  // second build), each quoted with its single quotes doubled. The text is
+  // trimmed; "$$" marks stay for ApplyTablePrefix. An INSERT is either
+  // "... (cols) VALUES (vals)" or "... (cols) SELECT ... FROM ...".
   std::string StampSQL(const std::string& text);
+  // The server's time as "YYYYMMDDhhmmsszzz" by the dialect's server-time
+  // statement, or the local time when the kind has none or the statement
+  // fails. Also sets RunDate to it. Never raises.
   std::string GetServerTime();
   // Replaces "$$" in the statements of the named query, or of all queries
-  // for "All". Raises for a database name that is not a plain identifier.
+  // for "All", by DataBaseName and the dialect's separator (by nothing when
+  // the name is blank); where the dialect attaches company databases, the
+  // first marker makes the session attach it. Raises for a database name
+  // that is not a plain identifier.
   void ApplyTablePrefix(const std::string& query_name);
+  // The text of message type/code in the MsgLanguage message table
+  // (qryMsg); empty when there is none. Raises what the statement raises.
   void ReadMessage(const std::string& type, const std::string& code, std::string& text);
+  // As ReadMessage; a missing text becomes the trimmed default_text or, when
+  // that is empty, "MessageType: <type>\rMessageCode: <code>". A failed read
+  // gives an empty text and adds the reason as a message. Never raises.
   void LookupMessage(const std::string& type, const std::string& code, std::string& text,
                      std::string default_text);
   // The value of a system-information item; empty without the service that
@@ -93,8 +131,19 @@ class TdmBatch {
   std::string GetSysValue(const std::string& name) const;
 
   // ---- batch phase ---------------------------------------------------------
+  // Opens qryMain and reads it whole, then BeforeAllBatch; for each row whose
+  // KeyFields are not empty: BeforeOneBatch and, when it agrees, RunOneBatch
+  // and AfterOneBatch (an exception of these is logged and the loop goes
+  // on), then the next row unless AdvanceRow was cleared; AfterAllBatch at
+  // the end. No statement or no rows give their message instead. Closes
+  // qryMain and the session in every case; other exceptions leave after that.
   void BatchLoop();
+  // BeforeAllBatch, DoBatch, AfterAllBatch; closes the session in every case,
+  // then lets an exception leave.
   void RunNoLoop();
+  // Whether any of the comma-separated fields of key_fields is null or blank
+  // in the current row of query; false for no fields. Raises for a field the
+  // query does not have.
   bool IsKeyEmpty(db::Query& query, const std::string& key_fields);
   // The work within the current batch row, shown beside the progress gauge
   // (e.g. the file being written and its lines so far). A no-op outside the
@@ -105,26 +154,64 @@ class TdmBatch {
   bool WorkShown() const;
 
   // ---- virtual operations, in slot order -----------------------------------
+  // Hooks of the batch phase; the defaults do nothing. An exception leaves
+  // the batch phase (and Run) after the session is closed.
   virtual void BeforeAllBatch() {}
   virtual void AfterAllBatch() {}
+  // Sets the job's statements (on qryMain the rows to loop over) before the
+  // table prefix is applied; runs only when the parameter checks pass.
   virtual void PrepareBatch() {}
+  // Before each row: whether to run it. The default counts commits from now
+  // on, sets AdvanceRow and agrees.
   virtual bool BeforeOneBatch();
+  // Runs DoOneBatch in a transaction (RunInTransaction, commits counted as
+  // CountCommits says). A failure of the work rolls back and is counted; it
+  // does not leave. A transaction that cannot start raises.
   virtual void RunOneBatch();
   virtual void AfterOneBatch() {}
+  // The work of one row, inside its transaction; raise to roll it back.
   virtual bool DoOneBatch() { return false; }
+  // The work of RunSingleBatch, inside its transaction.
   virtual void DoSingleBatch() {}
+  // Runs DoSingleBatch in a transaction whose commit is always counted;
+  // false after a failure (rolled back and counted).
   virtual bool RunSingleBatch();
+  // The whole work of a run without the loop (LoopMode false).
   virtual void DoBatch() {}
+  // The job's own parameter check after CheckParams; false (with a message
+  // added) skips the batch phase.
   virtual bool CheckJobParams() { return true; }
+  // Puts text (stamped when it is an INSERT or UPDATE and StampStatements is
+  // set) into the closed query and prepares it. Raises what Prepare raises.
   virtual bool SetSQL(db::Query& query, const std::string& text);
+  // Binds values (an array, element i to marker i) and opens the query when
+  // it is a SELECT, else executes it. With fewer values than markers it adds
+  // a message and a log line and returns false without running anything.
   virtual bool OpenWithParams(db::Query& query, const Variant& values);
+  // Loads the sibling plug-in name + "S.so" from the first work directory
+  // that has it (letter case aside) and takes its controller into server;
+  // false when name is not a plain code, no file is found, or the library
+  // gives no controller.
   virtual bool LoadServerModule(const std::string& name, std::unique_ptr<TBTSvr>& server);
+  // Reads the run-log switch from the job parameters (the element before the
+  // last; "N" turns the log off, as does an unreadable array) and clears
+  // ServiceFlags; a job sets the services it needs after calling it.
   virtual void InitBatch();
+  // Starts the back-end services ServiceFlags asks for and reads the system
+  // information; a service that cannot start adds its message.
   virtual void StartServices();
+  // Looks up CaseKey's case service and starts it as the transaction service;
+  // a failure to start adds a message.
   virtual void StartCaseService();
+  // The framework's parameter check: the required run values, and the
+  // server version where the dialect asks for it. Each failure adds a message
+  // and a log line; true when the run has no message so far (one added by
+  // StartServices fails the check too).
   virtual bool CheckParams();
 
   // ---- the run log ---------------------------------------------------------
+  // Starts the log's lines (head and title) when LogEnabled; otherwise the
+  // log stays off for the run.
   void OpenLog();
   // Writes the log file; false when it could not be written.
   bool SaveLog();
@@ -143,6 +230,9 @@ class TdmBatch {
   void CancelLogLine();
 
   // ---- components ----------------------------------------------------------
+  // The module's session and its standard queries (owned by the module):
+  // qryMain the rows of the batch loop, qryOther and qryTemp for the job,
+  // qryMsg the message look-up, qryGetDay the server time.
   db::Session dbBatch;
   db::Query* qryMain = nullptr;
   db::Query* qryOther = nullptr;
@@ -152,6 +242,7 @@ class TdmBatch {
   // Creates a query on the module's session; the module owns it.
   db::Query& AddQuery(const std::string& name);
   const std::vector<std::unique_ptr<db::Query>>& Queries() const { return queries_; }
+  // What the framework does differently for the session's kind (DBType).
   const Dialect& dialect() const { return DialectFor(DBType); }
 
   // ---- run state -------------------------------------------------------------
@@ -171,7 +262,7 @@ class TdmBatch {
   bool LogEnabled = false;
   std::unique_ptr<StringList> LogLines;
   std::string LogDir;
-  int DBType = 0;
+  DBKind DBType = kMSSQL;
   std::string SQLVersion;
   std::string AliasName, ServerPath, ModiPath, PkgPath;
   std::unique_ptr<StringList> WorkDLLPaths;

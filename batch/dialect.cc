@@ -4,27 +4,32 @@ namespace qrv {
 
 namespace {
 
-// DB2 takes the prefix and stamp forms of Oracle; it has no version query and
-// no server-time query of its own here. SQLite addresses company databases as
-// attached schemas ("X.TABLE") and keeps its FLAG an integer explicitly.
-// PostgreSQL holds one schema per company database in the installation's one
-// database, so it shares SQLite's prefix and stamp forms; the server is asked
-// for its time, and no version check is made.
-const Dialect kDialects[] = {
-    {kMSSQL, "MSSQL", "..", " FLAG=(convert(int,", ".FLAG))%999+1,", " select SQLVERSION=@@version ",
+// In the order of the enumeration. DB2 takes the prefix and stamp forms of
+// Oracle; it has no version query and no server-time query of its own here.
+// SQLite addresses company databases as attached schemas ("X.TABLE") and keeps
+// its FLAG an integer explicitly. PostgreSQL holds one schema per company
+// database in the installation's one database, so it shares SQLite's prefix
+// and stamp forms; the server is asked for its time, and no version check is
+// made.
+constexpr Dialect kDialects[kDBKindCount] = {
+    {kMSSQL, "..", " FLAG=(convert(int,", ".FLAG))%999+1,", " select SQLVERSION=@@version ",
      "Select TODAY=getdate()", false},
-    {kOracle, "ORACLE", ".", " FLAG=MOD(", ".FLAG+1,1000), ", "", "", false},
-    {kDB2, "DB2", ".", " FLAG=MOD(", ".FLAG+1,1000), ", "", "", false},
-    {kSQLite, "SQLITE", ".", " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "", true},
-    {kPostgreSQL, "POSTGRESQL", ".", " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "",
-     "SELECT LOCALTIMESTAMP AS TODAY", false},
+    {kOracle, ".", " FLAG=MOD(", ".FLAG+1,1000), ", "", "", false},
+    {kDB2, ".", " FLAG=MOD(", ".FLAG+1,1000), ", "", "", false},
+    {kSQLite, ".", " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "", true},
+    {kPostgreSQL, ".", " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "SELECT LOCALTIMESTAMP AS TODAY", false},
 };
+
+constexpr bool InEnumerationOrder() {
+  for (size_t i = 0; i < kDBKindCount; ++i) {
+    if (kDialects[i].kind != i) return false;
+  }
+  return true;
+}
+static_assert(InEnumerationOrder(), "one dialect per kind, in the order of the enumeration");
 
 }  // namespace
 
-const Dialect& DialectFor(int kind) {
-  if (kind < 0 || kind > kPostgreSQL) return kDialects[0];
-  return kDialects[kind];
-}
+const Dialect& DialectFor(DBKind kind) { return kDialects[DBKindIndex(kind)]; }
 
 }  // namespace qrv

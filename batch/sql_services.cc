@@ -67,7 +67,7 @@ std::string ProfileProblem() {
 // the fix; empty when it can. The embedded SQLite driver speaks only SQLite;
 // over ODBC any kind may stand behind the driver.
 std::string KindMisfit(const TQuintorIniS& ini, const std::string& driver) {
-  if (driver != "SQLITE" || ini.DBType == 3) return std::string();
+  if (driver != "SQLITE" || ini.DBType == kSQLite) return std::string();
   return "the database kind MainDBType=" + ini.DBSettings.At(0, 3).ToText() + " of " + ini.ProfileFile +
          " does not fit the alias's driver SQLITE; set MainDBType=SQLITE (or give the alias an ODBC driver)";
 }

@@ -10,7 +10,7 @@ namespace qrv::testing {
 namespace {
 
 // A module with the run values stamping reads; no session is needed.
-void SetStampValues(TdmBatch& m, int db_type) {
+void SetStampValues(TdmBatch& m, DBKind db_type) {
   m.DBType = db_type;
   m.CompanyID = "C01";
   m.UserID = "U1";
@@ -20,7 +20,7 @@ void SetStampValues(TdmBatch& m, int db_type) {
 
 TEST(StampSQLTest, Forms) {
   struct Case {
-    int db_type;
+    DBKind db_type;
     const char* in;
     const char* out;
   };
@@ -77,7 +77,7 @@ TEST(StampSQLTest, TimeComesFromTheClockWithoutAStampDate) {
   DateTime d = 0;
   TryEncodeDate(2024, 5, 6, d);
   SetClockForTesting([d] { return d + (7 * 3600 + 8 * 60 + 9) / 86400.0 + 0.123 / 86400; });
-  for (int kind : {kMSSQL, kSQLite, kPostgreSQL}) {
+  for (DBKind kind : {kMSSQL, kSQLite, kPostgreSQL}) {
     // No session: the server-time query fails and the local time stands.
     TdmBatch m;
     SetStampValues(m, kind);
@@ -116,7 +116,7 @@ TEST(SetSQLTest, StampsByTheFirstWord) {
 
 TEST(ApplyTablePrefixTest, PrefixPerKindAndName) {
   struct Case {
-    int db_type;
+    DBKind db_type;
     const char* database;
     const char* line;
     const char* expected;

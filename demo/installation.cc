@@ -13,6 +13,7 @@
 #include "demo/sqlite_file.h"
 #include "platform/exception.h"
 #include "platform/os.h"
+#include "profile/db_kind.h"
 #include "profile/password.h"
 
 namespace qrv {
@@ -151,12 +152,12 @@ std::string ProfileText(const InstallationOptions& o, const InstallationPaths& p
     // database name picks the company's schema in it.
     t += "MainUserName=" + server.connection.user + "\r\n";
     t += "XXXXXX=" + EncodePassword(server.connection.password) + "\r\n";
-    t += "MainDBType=POSTGRESQL\r\n";
+    t += std::string("MainDBType=") + DBKindName(kPostgreSQL) + "\r\n";
     t += "MainDBName=" + server.connection.database + "\r\n\r\n";
   } else {
     t += "MainUserName=sa\r\n";
     t += "XXXXXX=" + EncodePassword(kDatabasePassword) + "\r\n";
-    t += "MainDBType=SQLITE\r\n";
+    t += std::string("MainDBType=") + DBKindName(kSQLite) + "\r\n";
     t += "MainDBName=" + o.database + "\r\n\r\n";
   }
   t += "[BATCH Setting]\r\nBATCHPath=" + p.dir + "/server/BatchLog\r\n\r\n";

@@ -159,7 +159,7 @@ bool TQuintorIniS::ReadProfile() {
   db.At(0, 1) = ini.ReadString("DBE Setting", "MainUserName", "sa");
   db.At(0, 2) = DecodePassword(ini.ReadString("DBE Setting", "XXXXXX", ""));
   db.At(0, 0) = ini.ReadString("DBE Setting", "MainAlias", "Rovura");
-  db.At(0, 3) = ini.ReadString("DBE Setting", "MainDBType", "MSSQL");
+  db.At(0, 3) = ini.ReadString("DBE Setting", "MainDBType", DBKindName(kMSSQL));
   db.At(0, 4) = ini.ReadString("DBE Setting", "MainDBName", "");
   // The database server of the main alias, from the alias configuration;
   // an alias the configuration does not know leaves the cell Empty. The
@@ -184,18 +184,7 @@ bool TQuintorIniS::ReadProfile() {
   db.At(3, 2) = ini.ReadString("DBE Setting", "EctPassword", "");
   WorkDLLPaths = ini.ReadSectionValues("WorkDLLPath");
 
-  const std::string& kind = db.At(0, 3).str();
-  if (SameText(kind, "ORACLE")) {
-    DBType = 1;
-  } else if (SameText(kind, "DB2")) {
-    DBType = 2;
-  } else if (SameText(kind, "SQLITE")) {
-    DBType = 3;
-  } else if (SameText(kind, "POSTGRESQL")) {
-    DBType = 4;
-  } else {
-    DBType = 0;
-  }
+  DBType = DBKindNamed(db.At(0, 3).str());
   ComputeConvertModes(*this);
   ResolveWorkPaths(WorkDLLPaths, ServerPath, "S_PKG/");
   return true;

@@ -25,6 +25,7 @@
 #include "platform/build_variant.h"
 #include "platform/string_list.h"
 #include "platform/variant.h"
+#include "profile/db_kind.h"
 
 namespace qrv {
 
@@ -81,7 +82,7 @@ class TQuintorIniS {
   std::string ErrorCode;
   StringList WorkDLLPaths;  // resolved work directories, each ending in "/"
   std::string ProductVersion;
-  uint8_t DBType = 0;  // 0 other (SQL Server), 1 Oracle, 2 DB2, 3 SQLite, 4 PostgreSQL
+  DBKind DBType = kMSSQL;  // the kind MainDBType names; SQL Server for any other name
 
  private:
   Build build_;

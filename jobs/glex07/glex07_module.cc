@@ -115,7 +115,7 @@ bool TdmGlex07::CheckJobParams() {
 
 void TdmGlex07::ResolvePeriods() {
   const std::string year = AccountingYear.AsString();
-  auto run = [this](const char* statement) {
+  auto run = [this](const std::string& statement) {
     qryTemp->Close();
     qryTemp->ClearSQL();
     qryTemp->AddSQL(statement);
@@ -173,8 +173,8 @@ void TdmGlex07::PrepareBatch() {
   std::string where = sql.voucher_where;
   std::string fragment;
   AddWhereCondition(where, "TA003", VoucherDateRange, 1, fragment);
-  SetSQL(*qryACTTA, std::string(sql.voucher_select) + where + sql.voucher_order);
-  VoucherCountSQL = "SELECT COUNT(*) AS N FROM (" + std::string(sql.voucher_select) + where + ") V";
+  SetSQL(*qryACTTA, sql.voucher_select + where + sql.voucher_order);
+  VoucherCountSQL = "SELECT COUNT(*) AS N FROM (" + sql.voucher_select + where + ") V";
 }
 
 void TdmGlex07::BeforeAllBatch() {

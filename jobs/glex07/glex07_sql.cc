@@ -1,161 +1,188 @@
 #include "jobs/glex07/glex07_sql.h"
 
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
 namespace qrv::glex07 {
 
 namespace {
 
-#define QRV_VOUCHER_COLUMNS \
-  "SELECT MQ003,TB005,TB004,TB007,TA001,TA002,TA007,TA004,TA003,TA008,TA017,TB010,TB019,TB015,TB006,TB013,TB014 "
+// Each statement is written once, as a form whose "{NAME}" holes are filled
+// per kind from the kind's row of spellings below.
 
-// The forms that every kind but PostgreSQL shares: their text order is the
-// bytes' order and nulls sort first by themselves.
-constexpr const char* kAccountList =
-    "SELECT MA001,MA002,MA003,MA019,MA022,MA018,MA021,MA023,MA009  FROM $$ACTMA ACTMA WHERE MA022>=1 ORDER BY "
-    "MA002,MA001";
-constexpr const char* kVoucherOrder = "ORDER BY MQ003,TA003,TB001,TB002,TB003 ";
-constexpr const char* kPeriods = " SELECT MH001,MH002,MH003,MH004 FROM $$ACTMH ACTMH WHERE MH001= :MH001 ";
+// Each account A with itself and its direct sub-accounts B.
+constexpr const char* kAccountTreeForm =
+    "SELECT {DISTINCT}A.MA001 AMA001,B.MA001 BMA001,B.MA022 BMA022  FROM $$ACTMA {AS}A  LEFT JOIN $$ACTMA {AS}B ON "
+    "{TREE_RANGE}A.MA002={SUBSTRING}(B.MA002,1,{LEN}(A.MA002))  AND (({LEN}(B.MA002)-{LEN}(A.MA002)=2) or "
+    "({LEN}(B.MA002)-{LEN}(A.MA002)=0))  WHERE A.MA008<>'4'  ORDER BY A.MA001{TREE_ORDER} ";
 
-// SQL Server.
-const ExportStatements kMssql = {
-    "SELECT DISTINCT A.MA001 AMA001,B.MA001 BMA001,B.MA022 BMA022  FROM $$ACTMA AS A  LEFT JOIN $$ACTMA AS B ON "
-    "A.MA002=SUBSTRING(B.MA002,1,LEN(A.MA002))  AND ((LEN(B.MA002)-LEN(A.MA002)=2) or "
-    "(LEN(B.MA002)-LEN(A.MA002)=0))  WHERE A.MA008<>'4'  ORDER BY A.MA001 ",
-    "SELECT A.MA001 MA001,SUM(MB004) MB004,SUM(MB005) MB005  FROM $$ACTMA A "
-    " LEFT JOIN $$ACTMA B ON SUBSTRING(B.MA002,1,LEN(A.MA002))=A.MA002"
-    " LEFT JOIN $$ACTMB AS ACTMB ON MB001=B.MA001 AND MB002=:MB002 AND MB003=:MB003 "
+// The sums of the summing accounts over their sub-accounts, and of the other
+// accounts over themselves.
+constexpr const char* kBalanceForm =
+    "{BALANCE_HEAD}SELECT A.MA001 MA001,SUM(MB004) MB004,SUM(MB005) MB005  FROM $$ACTMA A "
+    " LEFT JOIN $$ACTMA B ON {SUBSTRING}(B.MA002,1,{LEN}(A.MA002))=A.MA002"
+    " LEFT JOIN $$ACTMB {AS}ACTMB ON MB001=B.MA001 AND MB002=:MB002 AND MB003=:MB003 "
     " WHERE A.MA008='1' AND (B.MA008='2' OR B.MA008='3') "
     " AND A.MA016='Y' AND A.MA010='Y'  "
     "GROUP BY A.MA001  UNION "
     "SELECT MA001 ,SUM(MB004) MB004,SUM(MB005) MB005  FROM $$ACTMA ACTMA "
-    " LEFT JOIN $$ACTMB AS ACTMB ON MB001=MA001 AND MB002=:MB002 AND MB003=:MB003 "
+    " LEFT JOIN $$ACTMB {AS}ACTMB ON MB001=MA001 AND MB002=:MB002 AND MB003=:MB003 "
     " WHERE (MA008='2' OR MA008='3') "
-    "  GROUP BY MA001 ORDER BY MA001",
-    QRV_VOUCHER_COLUMNS
-    "FROM $$ACTTA ACTTA LEFT JOIN $$ACTTB ACTTB ON TA001=TB001 AND TA002=TB002 LEFT JOIN $$CMSMQ CMSMQ ON "
-    "TA001=MQ001 ",
-    "WHERE TA010='Y' AND TA011='Y' ",
-    kAccountList,
-    kVoucherOrder,
-    kPeriods,
+    "  GROUP BY MA001{BALANCE_TAIL}";
+
+constexpr const char* kVoucherSelectForm =
+    "SELECT MQ003,TB005,TB004,TB007,TA001,TA002,TA007,TA004,TA003,TA008,TA017,TB010,TB019,TB015,TB006,TB013,TB014 "
+    "FROM {VOUCHER_TABLES}";
+constexpr const char* kVoucherWhereForm = "WHERE {VOUCHER_JOIN}TA010='Y' AND TA011='Y' ";
+constexpr const char* kVoucherOrderForm =
+    "ORDER BY MQ003{TEXT_ORDER},TA003{TEXT_ORDER},TB001{TEXT_ORDER},TB002{TEXT_ORDER},TB003{TEXT_ORDER} ";
+
+constexpr const char* kAccountListForm =
+    "SELECT MA001,MA002,MA003,MA019,MA022,MA018,MA021,MA023,MA009  FROM $$ACTMA ACTMA WHERE MA022>=1 "
+    "ORDER BY MA002{TEXT_ORDER},MA001{TEXT_ORDER}";
+
+constexpr const char* kPeriodsForm =
+    " SELECT MH001,MH002,MH003,MH004 FROM $$ACTMH ACTMH WHERE MH001= :MH001 {PERIOD_ORDER}";
+
+// What fills the holes for one kind; a row names only what differs from the
+// spellings given here.
+struct Spelling {
+  DBKind kind;
+  const char* substring = "SUBSTRING";  // {SUBSTRING}: the substring function
+  const char* length = "LENGTH";        // {LEN}: the length function
+  const char* as = "AS ";               // {AS}: the keyword before a table alias
+  const char* distinct = "DISTINCT ";   // {DISTINCT}: of the account tree
+  // {TREE_RANGE}: a range condition on B.MA002 ahead of the tree's join
+  // condition, so that the index on MA002 serves the self-join.
+  const char* tree_range = "";
+  const char* tree_order = "";  // {TREE_ORDER}: after A.MA001 in the tree's order
+  // {BALANCE_HEAD} and {BALANCE_TAIL}: around the balance union, with its order.
+  const char* balance_head = "";
+  const char* balance_tail = " ORDER BY MA001";
+  // {VOUCHER_TABLES} and {VOUCHER_JOIN}: the voucher tables and how they are
+  // joined.
+  const char* voucher_tables =
+      "$$ACTTA ACTTA LEFT JOIN $$ACTTB ACTTB ON TA001=TB001 AND TA002=TB002 LEFT JOIN $$CMSMQ CMSMQ ON TA001=MQ001 ";
+  const char* voucher_join = "";
+  const char* text_order = "";    // {TEXT_ORDER}: after each text column ordered by
+  const char* period_order = "";  // {PERIOD_ORDER}: the order of the periods
 };
 
-// Oracle: SUBSTR and LENGTH, table aliases without AS, outer joins in the
-// old (+) form of the voucher statement.
-const ExportStatements kOracle = {
-    "SELECT DISTINCT A.MA001 AMA001,B.MA001 BMA001,B.MA022 BMA022  FROM $$ACTMA A  LEFT JOIN $$ACTMA B ON "
-    "A.MA002=SUBSTR(B.MA002,1,LENGTH(A.MA002))  AND ((LENGTH(B.MA002)-LENGTH(A.MA002)=2) or "
-    "(LENGTH(B.MA002)-LENGTH(A.MA002)=0))  WHERE A.MA008<>'4'  ORDER BY A.MA001 ",
-    "SELECT A.MA001 MA001,SUM(MB004) MB004,SUM(MB005) MB005  FROM $$ACTMA A "
-    " LEFT JOIN $$ACTMA B ON SUBSTR(B.MA002,1,LENGTH(A.MA002))=A.MA002"
-    " LEFT JOIN $$ACTMB ACTMB ON MB001=B.MA001 AND MB002=:MB002 AND MB003=:MB003 "
-    " WHERE A.MA008='1' AND (B.MA008='2' OR B.MA008='3') "
-    " AND A.MA016='Y' AND A.MA010='Y'  "
-    "GROUP BY A.MA001  UNION "
-    "SELECT MA001 ,SUM(MB004) MB004,SUM(MB005) MB005  FROM $$ACTMA ACTMA "
-    " LEFT JOIN $$ACTMB ACTMB ON MB001=MA001 AND MB002=:MB002 AND MB003=:MB003 "
-    " WHERE (MA008='2' OR MA008='3') "
-    "  GROUP BY MA001 ORDER BY MA001",
-    QRV_VOUCHER_COLUMNS "FROM $$ACTTA ACTTA,$$ACTTB ACTTB,$$CMSMQ CMSMQ ",
-    "WHERE TA001=TB001(+) AND TA002=TB002(+) AND TA001=MQ001(+) AND TA010='Y' AND TA011='Y' ",
-    kAccountList,
-    kVoucherOrder,
-    kPeriods,
-};
-
-// DB2: the Oracle tree and balance texts (SUBSTR, LENGTH) with standard
-// LEFT JOINs for the vouchers.
-const ExportStatements kDb2 = {
-    kOracle.account_tree,
-    kOracle.balance,
-    kMssql.voucher_select,
-    kMssql.voucher_where,
-    kAccountList,
-    kVoucherOrder,
-    kPeriods,
-};
-
-// SQLite: the SQL Server texts with LENGTH. The account tree gets a range
-// condition on B.MA002 (B's key starts with A's key, and a direct
-// sub-account's key is at most two characters, eight bytes, longer) so that
-// the index on MA002 serves the self-join; the rows are the same, the work
-// is no longer quadratic in the number of accounts. The rows of one account A
-// keep the order of the plain self-join, which scans B in table order: the
-// label map depends on it when a sub-account's code does not extend its
-// parent's code.
-const ExportStatements kSqlite = {
-    "SELECT DISTINCT A.MA001 AMA001,B.MA001 BMA001,B.MA022 BMA022  FROM $$ACTMA AS A  LEFT JOIN $$ACTMA AS B ON "
-    "B.MA002>=A.MA002 AND B.MA002<=A.MA002||CAST(x'FFFFFFFFFFFFFFFF' AS TEXT) AND "
-    "A.MA002=SUBSTRING(B.MA002,1,LENGTH(A.MA002))  AND ((LENGTH(B.MA002)-LENGTH(A.MA002)=2) or "
-    "(LENGTH(B.MA002)-LENGTH(A.MA002)=0))  WHERE A.MA008<>'4'  ORDER BY A.MA001,B.ROWID ",
-    "SELECT A.MA001 MA001,SUM(MB004) MB004,SUM(MB005) MB005  FROM $$ACTMA A "
-    " LEFT JOIN $$ACTMA B ON SUBSTRING(B.MA002,1,LENGTH(A.MA002))=A.MA002"
-    " LEFT JOIN $$ACTMB AS ACTMB ON MB001=B.MA001 AND MB002=:MB002 AND MB003=:MB003 "
-    " WHERE A.MA008='1' AND (B.MA008='2' OR B.MA008='3') "
-    " AND A.MA016='Y' AND A.MA010='Y'  "
-    "GROUP BY A.MA001  UNION "
-    "SELECT MA001 ,SUM(MB004) MB004,SUM(MB005) MB005  FROM $$ACTMA ACTMA "
-    " LEFT JOIN $$ACTMB AS ACTMB ON MB001=MA001 AND MB002=:MB002 AND MB003=:MB003 "
-    " WHERE (MA008='2' OR MA008='3') "
-    "  GROUP BY MA001 ORDER BY MA001",
-    kMssql.voucher_select,
-    kMssql.voucher_where,
-    kAccountList,
-    kVoucherOrder,
-    kPeriods,
-};
-
-// PostgreSQL: the SQLite texts with the orders spelled out, as the server's
-// defaults differ (nulls sort last, texts by the database's locale):
-// COLLATE "C" orders texts by their bytes, NULLS FIRST puts nulls where
-// SQLite puts them. The account tree's range condition on B.MA002 serves the
-// index on MA002; its upper bound is A's key followed by two of the highest
+// In the order of the enumeration.
+//
+// SQL Server: LEN. Its texts order by their bytes and nulls sort first by
+// themselves; so do those of Oracle, DB2 and SQLite.
+//
+// Oracle: SUBSTR and LENGTH, table aliases without AS, outer joins in the old
+// (+) form of the voucher statement. DB2: Oracle's functions and aliases with
+// standard LEFT JOINs for the vouchers.
+//
+// SQLite: the account tree's range condition on B.MA002 (B's key starts with
+// A's key, and a direct sub-account's key is at most two characters, eight
+// bytes, longer) lets the index on MA002 serve the self-join; the rows are the
+// same, the work is no longer quadratic in the number of accounts. The rows of
+// one account A keep the order of the plain self-join, which scans B in table
+// order: the label map depends on it when a sub-account's code does not
+// extend its parent's code.
+//
+// PostgreSQL: as SQLite, with the orders spelled out, as the server's defaults
+// differ (nulls sort last, texts by the database's locale): COLLATE "C" orders
+// texts by their bytes, NULLS FIRST puts nulls where SQLite puts them. The
+// tree's range has as upper bound A's key followed by two of the highest
 // characters (U+10FFFF), which no direct sub-account's key passes. The rows of
 // one account A keep B's table order through the row position (ctid), as
 // SQLite's do through ROWID: a chart loaded in one pass and not updated since
-// keeps the order it was loaded in. Without DISTINCT, as the order column is
-// not selected; each pair of A and B is one row already, as MA001 is the key.
-// The balance rows are ordered outside the UNION, which may only be ordered
-// by plain result columns.
+// keeps the order it was loaded in. The tree goes without DISTINCT, as its
+// order column is not selected; each pair of A and B is one row already, as
+// MA001 is the key. The balance rows are ordered outside the union, which may
+// only be ordered by plain result columns.
 #define QRV_C "COLLATE \"C\""
-const ExportStatements kPostgres = {
-    "SELECT A.MA001 AMA001,B.MA001 BMA001,B.MA022 BMA022  FROM $$ACTMA AS A  LEFT JOIN $$ACTMA AS B ON "
-    "B.MA002 " QRV_C ">=A.MA002 AND B.MA002 " QRV_C "<=A.MA002||REPEAT(CHR(1114111),2) AND "
-    "A.MA002=SUBSTRING(B.MA002,1,LENGTH(A.MA002))  AND ((LENGTH(B.MA002)-LENGTH(A.MA002)=2) or "
-    "(LENGTH(B.MA002)-LENGTH(A.MA002)=0))  WHERE A.MA008<>'4'  "
-    "ORDER BY A.MA001 " QRV_C ",B.ctid NULLS FIRST ",
-    "SELECT MA001,MB004,MB005 FROM ("
-    "SELECT A.MA001 MA001,SUM(MB004) MB004,SUM(MB005) MB005  FROM $$ACTMA A "
-    " LEFT JOIN $$ACTMA B ON SUBSTRING(B.MA002,1,LENGTH(A.MA002))=A.MA002"
-    " LEFT JOIN $$ACTMB AS ACTMB ON MB001=B.MA001 AND MB002=:MB002 AND MB003=:MB003 "
-    " WHERE A.MA008='1' AND (B.MA008='2' OR B.MA008='3') "
-    " AND A.MA016='Y' AND A.MA010='Y'  "
-    "GROUP BY A.MA001  UNION "
-    "SELECT MA001 ,SUM(MB004) MB004,SUM(MB005) MB005  FROM $$ACTMA ACTMA "
-    " LEFT JOIN $$ACTMB AS ACTMB ON MB001=MA001 AND MB002=:MB002 AND MB003=:MB003 "
-    " WHERE (MA008='2' OR MA008='3') "
-    "  GROUP BY MA001) BALANCE ORDER BY MA001 " QRV_C " NULLS FIRST",
-    kMssql.voucher_select,
-    kMssql.voucher_where,
-    "SELECT MA001,MA002,MA003,MA019,MA022,MA018,MA021,MA023,MA009  FROM $$ACTMA ACTMA WHERE MA022>=1 "
-    "ORDER BY MA002 " QRV_C " NULLS FIRST,MA001 " QRV_C " NULLS FIRST",
-    "ORDER BY MQ003 " QRV_C " NULLS FIRST,TA003 " QRV_C " NULLS FIRST,TB001 " QRV_C " NULLS FIRST,"
-    "TB002 " QRV_C " NULLS FIRST,TB003 " QRV_C " NULLS FIRST ",
-    " SELECT MH001,MH002,MH003,MH004 FROM $$ACTMH ACTMH WHERE MH001= :MH001 ORDER BY MH002 " QRV_C " ",
+constexpr Spelling kSpellings[kDBKindCount] = {
+    {.kind = kMSSQL, .length = "LEN"},
+    {.kind = kOracle,
+     .substring = "SUBSTR",
+     .as = "",
+     .voucher_tables = "$$ACTTA ACTTA,$$ACTTB ACTTB,$$CMSMQ CMSMQ ",
+     .voucher_join = "TA001=TB001(+) AND TA002=TB002(+) AND TA001=MQ001(+) AND "},
+    {.kind = kDB2, .substring = "SUBSTR", .as = ""},
+    {.kind = kSQLite,
+     .tree_range = "B.MA002>=A.MA002 AND B.MA002<=A.MA002||CAST(x'FFFFFFFFFFFFFFFF' AS TEXT) AND ",
+     .tree_order = ",B.ROWID"},
+    {.kind = kPostgreSQL,
+     .distinct = "",
+     .tree_range = "B.MA002 " QRV_C ">=A.MA002 AND B.MA002 " QRV_C "<=A.MA002||REPEAT(CHR(1114111),2) AND ",
+     .tree_order = " " QRV_C ",B.ctid NULLS FIRST",
+     .balance_head = "SELECT MA001,MB004,MB005 FROM (",
+     .balance_tail = ") BALANCE ORDER BY MA001 " QRV_C " NULLS FIRST",
+     .text_order = " " QRV_C " NULLS FIRST",
+     .period_order = "ORDER BY MH002 " QRV_C " "},
 };
 #undef QRV_C
 
-#undef QRV_VOUCHER_COLUMNS
+constexpr bool InEnumerationOrder() {
+  for (size_t i = 0; i < kDBKindCount; ++i) {
+    if (kSpellings[i].kind != i) return false;
+  }
+  return true;
+}
+static_assert(InEnumerationOrder(), "one spelling per kind, in the order of the enumeration");
+
+// The form with every hole filled from the spelling.
+std::string Fill(std::string_view form, const Spelling& s) {
+  const std::array<std::pair<std::string_view, const char*>, 12> holes = {{
+      {"{SUBSTRING}", s.substring},
+      {"{LEN}", s.length},
+      {"{AS}", s.as},
+      {"{DISTINCT}", s.distinct},
+      {"{TREE_RANGE}", s.tree_range},
+      {"{TREE_ORDER}", s.tree_order},
+      {"{BALANCE_HEAD}", s.balance_head},
+      {"{BALANCE_TAIL}", s.balance_tail},
+      {"{VOUCHER_TABLES}", s.voucher_tables},
+      {"{VOUCHER_JOIN}", s.voucher_join},
+      {"{TEXT_ORDER}", s.text_order},
+      {"{PERIOD_ORDER}", s.period_order},
+  }};
+  std::string out;
+  while (!form.empty()) {
+    const size_t open = form.find('{');
+    out.append(form.substr(0, open));
+    if (open == std::string_view::npos) break;
+    form.remove_prefix(open);
+    bool filled = false;
+    for (const auto& [name, value] : holes) {
+      if (form.starts_with(name)) {
+        out += value;
+        form.remove_prefix(name.size());
+        filled = true;
+        break;
+      }
+    }
+    // No statement has a brace of its own; a hole without a spelling is a
+    // mistake in the forms above.
+    if (!filled) std::abort();
+  }
+  return out;
+}
+
+ExportStatements Make(const Spelling& s) {
+  return ExportStatements{
+      Fill(kAccountTreeForm, s),    Fill(kBalanceForm, s),      Fill(kVoucherSelectForm, s), Fill(kVoucherWhereForm, s),
+      Fill(kAccountListForm, s),    Fill(kVoucherOrderForm, s), Fill(kPeriodsForm, s),
+  };
+}
 
 }  // namespace
 
-const ExportStatements& StatementsFor(int db_kind) {
-  switch (db_kind) {
-    case 1: return kOracle;
-    case 2: return kDb2;
-    case 3: return kSqlite;
-    case 4: return kPostgres;
-    default: return kMssql;
-  }
+const ExportStatements& StatementsFor(DBKind kind) {
+  // Made on the first call (thread-safe static initialisation).
+  static const std::array<ExportStatements, kDBKindCount> statements = [] {
+    std::array<ExportStatements, kDBKindCount> all;
+    for (size_t i = 0; i < kDBKindCount; ++i) all[i] = Make(kSpellings[i]);
+    return all;
+  }();
+  return statements[DBKindIndex(kind)];
 }
 
 }  // namespace qrv::glex07

@@ -1,23 +1,40 @@
-// The statements of the ledger export, one entry per database kind
-// (0 MSSQL, 1 ORACLE, 2 DB2, 3 SQLITE, 4 POSTGRESQL). Texts keep the "$$"
-// table prefix, which the framework replaces before they run.
+// The statements of the ledger export: one table entry per database kind
+// (profile/db_kind.h), and the statements that are the same for every kind.
+//
+// Contract: texts keep the "$$" table prefix, which the framework replaces
+// before they run (TdmBatch::ApplyTablePrefix); values are bound through the
+// ":NAME" markers, never pasted in. Every kind's entry binds the same markers
+// in the same order, so the job binds them without regard to the kind. The
+// texts are made once, on the first call, and live for the process; the
+// table is safe to read from any thread.
 #ifndef QRV_JOBS_GLEX07_GLEX07_SQL_H_
 #define QRV_JOBS_GLEX07_GLEX07_SQL_H_
+
+#include <string>
+
+#include "profile/db_kind.h"
 
 namespace qrv::glex07 {
 
 struct ExportStatements {
-  const char* account_tree;    // AMA001, BMA001, BMA022 ordered by A's code
-  const char* balance;         // MA001, MB004, MB005; parameters :MB002 :MB003 :MB002 :MB003
-  const char* voucher_select;  // the voucher join's select list and tables
-  const char* voucher_where;   // flags; the date condition is appended to it
+  // AMA001, BMA001, BMA022: each account A with itself and its direct
+  // sub-accounts B (B's key extends A's by nothing or by two characters),
+  // ordered by A's code.
+  std::string account_tree;
+  // MA001, MB004, MB005: the debit and credit sums of a period per account,
+  // ordered by MA001; markers :MB002 :MB003 :MB002 :MB003 (year, period).
+  std::string balance;
+  // The voucher statement is voucher_select + voucher_where + the date
+  // condition + voucher_order: the select list and tables, the flags (the
+  // date condition is appended to them), and the order.
+  std::string voucher_select;
+  std::string voucher_where;
   // The chart of accounts ordered by MA002, MA001 (texts by their bytes,
-  // nulls first), and the order of the voucher statement, appended after the
-  // date condition.
-  const char* account_list;
-  const char* voucher_order;
+  // nulls first).
+  std::string account_list;
+  std::string voucher_order;
   // The periods of a year (:MH001) in the order of their key.
-  const char* periods;
+  std::string periods;
 };
 
 // Statements that are the same for every kind.
@@ -32,7 +49,8 @@ inline constexpr const char* kYearStartStatement = " SELECT MG002 FROM $$ACTMG A
 inline constexpr const char* kCurrentPeriodStatement =
     " SELECT MH003 FROM $$ACTMH ACTMH WHERE MH001= :MH001 AND MH002=:MH002 ";
 
-const ExportStatements& StatementsFor(int db_kind);
+// The entry of a kind; a value outside the enumeration gets SQL Server's.
+const ExportStatements& StatementsFor(DBKind kind);
 
 }  // namespace qrv::glex07
 
