@@ -9,7 +9,6 @@
 
 #include "batch/batch_module.h"
 #include "batch/test_job.h"
-#include "plugin/svr_controller.h"
 
 namespace qrv::testing {
 namespace {
@@ -20,12 +19,12 @@ E2EOptions WithoutServices() {
   return o;
 }
 
-void WriteRegistry(const E2EInstallation& inst, const std::string& text) {
+void WriteRegistry(const TestInstallation& inst, const std::string& text) {
   std::ofstream(inst.Root() + "/registry.reg", std::ios::binary) << text;
 }
 
 TEST(StartServicesTest, TallyServiceReadsTheSystemInformation) {
-  E2EInstallation inst;
+  TestInstallation inst;
   RecordingJob job;
   job.flags = kServiceTally | kServiceTally2;
   job.Run(Params());
@@ -47,7 +46,7 @@ TEST(StartServicesTest, FailedStartsAddTheirMessage) {
       {kServiceTxn, "无法启动后端审核员(TxnHub)"},
       {kServiceChecker, "无法启动后端检查员(Checker)"},
   };
-  E2EInstallation inst(WithoutServices());
+  TestInstallation inst(WithoutServices());
   for (const Case& c : cases) {
     RecordingJob job;
     job.flags = c.flags;
@@ -61,8 +60,8 @@ TEST(StartServicesTest, FailedStartsAddTheirMessage) {
 }
 
 TEST(StartServicesTest, SecondRunKeepsTheTallyServiceAndReadsAgain) {
-  E2EInstallation inst(WithoutServices());
-  const std::string unregistered = E2EInstallation::ReadFile(inst.Root() + "/registry.reg");
+  TestInstallation inst(WithoutServices());
+  const std::string unregistered = ReadFile(inst.Root() + "/registry.reg");
   RegisterProgId(inst, "TallyS.Class1", ServicesLibrary());
   RecordingJob job;
   job.flags = kServiceTally;
@@ -95,7 +94,7 @@ TEST(StartCaseServiceTest, CaseKeyLookup) {
       {"('CheckerS.Class1','K3','K1')", "", "K3", "CheckerS.Class1", true},
   };
   for (const Case& c : cases) {
-    E2EInstallation inst;
+    TestInstallation inst;
     if (c.row) inst.ExecSystem(std::string("INSERT INTO QRVMC (MC003,MC004,MC005) VALUES ") + c.row + ";");
     RecordingJob job;
     job.case_key = "K1";
@@ -144,7 +143,7 @@ TEST_F(LoadServerModuleTest, LoadsTheSiblingAndTakesItsController) {
   ASSERT_TRUE(m_.LoadServerModule("GLEX07", server_));
   ASSERT_NE(server_, nullptr);
   ASSERT_NE(server_->Controller, nullptr);
-  EXPECT_NE(server_->LibHandle, nullptr);
+  EXPECT_TRUE(server_->Plugin.library.Loaded());
   std::u16string text;
   server_->Controller->GetResult(text);
   EXPECT_EQ(text, u"-1");

@@ -10,7 +10,7 @@
 
 #include "plugin/class_vars.h"
 #include "plugin/dll_bt_svr_ctrller.h"
-#include "tests/e2e_installation.h"
+#include "tests/support/test_installation.h"
 
 namespace qrv {
 namespace {
@@ -84,7 +84,7 @@ TEST_F(ControllerTest, MissingJobClassRaisesAndLeavesNoModule) {
 }
 
 TEST_F(ControllerTest, TwoExecutesRunOneModule) {
-  testing::E2EInstallation inst;
+  testing::TestInstallation inst;
   TDLLBTSvrCtrller c;
   c.Execute(Params());
   TdmBatch* first = c.Module();

@@ -1,7 +1,7 @@
 #include "profile/quintor_ini.h"
 
 #include "platform/os.h"
-#include "profile/installation_for_testing.h"
+#include "tests/support/installation_fixture.h"
 #include "profile/password.h"
 
 namespace qrv {

@@ -16,7 +16,7 @@
 
 #include "demo/installation.h"
 #include "demo/synthetic_ledger.h"
-#include "tests/e2e_installation.h"
+#include "tests/support/e2e_installation.h"
 #include "tests/golden_ledger.h"
 #include "tests/postgresql_server.h"
 
@@ -61,7 +61,7 @@ std::string ExportCommand(const InstallationPaths& p, const std::string& env = "
          p.entry_file + "'";
 }
 
-std::string Read(const std::string& path) { return E2EInstallation::ReadFile(path); }
+std::string Read(const std::string& path) { return ReadFile(path); }
 
 struct Files {
   std::string text[4];

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e_installation.h"
+#include "tests/support/e2e_installation.h"
 
 namespace qrv::testing {
 namespace {
@@ -26,11 +26,11 @@ using nlohmann::json;
 
 // Runs the host with arguments; its exit status, standard output in *out.
 int Host(const std::string& args, std::string* out) {
-  return E2EInstallation::RunCommand(
+  return RunCommand(
       std::string(std::getenv("QRV_BUILD_DIR")) + "/bin/qrvbatch " + args + " 2>/dev/null", out);
 }
 
-std::string Read(const std::string& path) { return E2EInstallation::ReadFile(path); }
+std::string Read(const std::string& path) { return ReadFile(path); }
 void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // A file's lines without their CR LF (the file ends in CR LF).
