@@ -114,26 +114,20 @@ TEST(StartCaseServiceTest, CaseKeyLookup) {
 class LoadServerModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = std::filesystem::temp_directory_path().string() + "/qrvsibXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
     std::filesystem::create_directories(root_ + "/A");
     std::filesystem::create_directories(root_ + "/B");
     m_.WorkDLLPaths->Add(root_ + "/A/");
     m_.WorkDLLPaths->Add(root_ + "/B/");
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
-  static std::string BuildLib(const std::string& name) {
-    const char* dir = std::getenv("QRV_BUILD_DIR");
-    return std::string(dir ? dir : ".") + "/lib/" + name;
-  }
+  static std::string BuildLib(const std::string& name) { return BuildFile("lib/" + name); }
   void Plugin(const std::string& rel) {
     std::filesystem::copy_file(BuildLib("GLEX07S.so"), root_ + "/" + rel);
   }
-  void Garbage(const std::string& rel) { std::ofstream(root_ + "/" + rel) << "not a library"; }
+  void Garbage(const std::string& rel) { WriteFile(root_ + "/" + rel, "not a library"); }
 
-  std::string root_;
+  TempDir temp_{"qrvsib"};
+  std::string root_ = temp_.Path();
   TdmBatch m_;
   std::unique_ptr<TBTSvr> server_;
 };

@@ -16,18 +16,15 @@
 #include "platform/exception.h"
 #include "platform/os.h"
 #include "profile/quintor_ini.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace qrv {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testing::ReadFile;
 
 int64_t Count(const std::string& db_path, const std::string& sql) {
   SqliteFile db(db_path);
@@ -37,16 +34,11 @@ int64_t Count(const std::string& db_path, const std::string& sql) {
 class InstallationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = ::testing::TempDir() + "/qrvdemoXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root_ = fs::path(tmpl).lexically_normal().string();
     options_.dir = root_ + "/inst";
     options_.lib_dir = root_ + "/lib";
   }
-  void TearDown() override {
-    unsetenv("QRV_REGISTRY");
-    fs::remove_all(root_);
-  }
+  // Creating an installation points QRV_REGISTRY at its registry file.
+  void TearDown() override { unsetenv("QRV_REGISTRY"); }
 
   // The sample ledger, its counts kept for the checks.
   InstallationPaths CreateSample() {
@@ -56,7 +48,8 @@ class InstallationTest : public ::testing::Test {
     return CreateInstallation(options_);
   }
 
-  std::string root_;
+  testing::TempDir temp_{"qrvdemo"};
+  std::string root_ = temp_.Path();
   InstallationOptions options_;
   LedgerCounts counts_;
 };

@@ -160,10 +160,9 @@ TEST_F(ExportBig5Test, SecondBuildConvertsThroughTheLanguageObject) {
 // language library is not: the first writer fails with the loader's message.
 TEST_F(ExportBig5Test, LanguageLibraryThatCannotBeLoadedFailsTheWriter) {
   namespace fs = std::filesystem;
-  const std::string build = std::getenv("QRV_BUILD_DIR");
   const std::string alone = inst_.Root() + "/alone";
   fs::create_directories(alone);
-  fs::copy_file(build + "/lib/GLEX07S.so", alone + "/GLEX07S.so");
+  fs::copy_file(PluginPathOf(PluginBuild::kFirst), alone + "/GLEX07S.so");
   const std::string entry = inst_.Root() + "/entry.json";
   {
     FILE* f = std::fopen(entry.c_str(), "w");
@@ -174,10 +173,8 @@ TEST_F(ExportBig5Test, LanguageLibraryThatCannotBeLoadedFailsTheWriter) {
                f);
     std::fclose(f);
   }
-  const std::string cmd =
-      build + "/bin/qrvbatch run '" + entry + "' --plugin '" + alone + "/GLEX07S.so' 2>&1";
   std::string out;
-  EXPECT_GT(RunCommand(cmd, &out), 0) << out;
+  EXPECT_GT(RunHostCommand("run '" + entry + "' --plugin '" + alone + "/GLEX07S.so'", &out), 0) << out;
   EXPECT_FALSE(Exists(inst_.OutputDir() + "MS.TXT"));
   const std::string log = Decoded(inst_.LogDir() + "0001A.htm");
   EXPECT_NE(log.find("Load Library Verezevuzi.so Error!\r\nSave TXT File Error !\r\n"), std::string::npos) << log;

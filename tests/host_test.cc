@@ -41,10 +41,7 @@ class HostTest : public ::testing::Test {
   void SetUp() override { inst_.ExecCompany(kLedger); }
 
   // Runs the host with arguments; returns the exit status, output in *out.
-  int Host(const std::string& args, std::string* out) const {
-    return RunCommand(std::string(std::getenv("QRV_BUILD_DIR")) + "/bin/qrvbatch " + args + " 2>&1",
-                                       out);
-  }
+  int Host(const std::string& args, std::string* out) const { return RunHostCommand(args, out); }
   bool NothingRan() const {
     return !Exists(inst_.LogDir()) && !Exists(inst_.OutputDir());
   }

@@ -82,7 +82,7 @@ class OutputDirTest : public ::testing::Test {
       std::fputs(entry_json.c_str(), f);
       std::fclose(f);
     }
-    const std::string host = std::string(std::getenv("QRV_BUILD_DIR")) + "/bin/qrvbatch";
+    const std::string host = HostBinary();
     const std::string out = inst_.Root() + "/out-" + tag + ".txt";
     pid_t pid = fork();
     if (pid == 0) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/validate/field_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace qrv::validate {
 namespace {
@@ -71,7 +72,7 @@ struct Set {
 
 // Converts UTF-8 text with the iconv command, as a receiver's tools would.
 std::string Iconv(const std::string& utf8, const std::string& code_page) {
-  const std::string in = testing::TempDir() + "iconv_in_" + std::to_string(getpid());
+  const std::string in = ::testing::TempDir() + "iconv_in_" + std::to_string(getpid());
   std::ofstream(in, std::ios::binary) << utf8;
   const std::string cmd = "iconv -f UTF-8 -t CP" + code_page + " " + in;
   FILE* p = popen(cmd.c_str(), "r");
@@ -118,12 +119,6 @@ Options Described(const std::string& description) {
 
 class ValidateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = testing::TempDir() + "validate_test_" + std::to_string(getpid()) + "/";
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Writes the set in the code page; transform (if any) edits each file's UTF-8 text first.
   void Write(const Set& set, const std::string& code_page = "936",
@@ -148,7 +143,8 @@ class ValidateTest : public ::testing::Test {
     }
     return false;
   }
-  std::string dir_;
+  testing::TempDir temp_{"validate_test_"};
+  std::string dir_ = temp_.Path() + "/";
   mutable std::string err_;
 };
 

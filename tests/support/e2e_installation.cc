@@ -17,8 +17,10 @@ E2EOptions WithPlugin(PluginBuild build, E2EOptions options) {
 
 std::string HostBinary() { return BuildFile("bin/qrvbatch"); }
 
-int RunHostCommand(const std::string& args, std::string* out) {
-  return RunCommand("'" + HostBinary() + "' " + args + " 2>&1", out);
+int RunHostCommand(const std::string& args, std::string* out, const std::string& env, bool with_stderr) {
+  return RunCommand((env.empty() ? "" : "env " + env + " ") + "'" + HostBinary() + "' " + args +
+                        (with_stderr ? " 2>&1" : " 2>/dev/null"),
+                    out);
 }
 
 namespace {
@@ -47,9 +49,7 @@ int E2EInstallation::RunHost(const std::string& entry_json, std::string* out, co
                              const std::string& env) const {
   const std::string entry = Root() + "/entry.json";
   WriteFile(entry, entry_json);
-  const std::string cmd = (env.empty() ? "" : "env " + env + " ") + HostBinary() + " run '" + entry +
-                          "' --plugin '" + Options().plugin + "' " + extra_args + " 2>&1";
-  return RunCommand(cmd, out);
+  return RunHostCommand("run '" + entry + "' --plugin '" + Options().plugin + "' " + extra_args, out, env);
 }
 
 }  // namespace qrv::testing

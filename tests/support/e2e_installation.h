@@ -22,9 +22,11 @@ E2EOptions WithPlugin(PluginBuild build, E2EOptions options = {});
 
 // The host binary of the build directory (QRV_BUILD_DIR).
 std::string HostBinary();
-// Runs the host binary with args (shell words); its exit status, and its
-// standard output and error in *out.
-int RunHostCommand(const std::string& args, std::string* out);
+// Runs the host binary with args (shell words) and environment assignments
+// ("NAME=value ..."); its exit status, and its standard output (and error,
+// unless with_stderr is false) in *out.
+int RunHostCommand(const std::string& args, std::string* out, const std::string& env = "",
+                   bool with_stderr = true);
 
 class E2EInstallation : public TestInstallation {
  public:

@@ -1,5 +1,6 @@
 #include "tests/support/files.h"
 
+#include <glob.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -41,6 +42,18 @@ int RunCommand(const std::string& command, std::string* out) {
 std::string BuildFile(const std::string& rel) {
   const char* dir = std::getenv("QRV_BUILD_DIR");
   return std::string(dir ? dir : ".") + "/" + rel;
+}
+
+std::string SqliteOdbcDriver() {
+  std::string found;
+  for (const char* pattern : {"/usr/lib/*/odbc/libsqlite3odbc.so", "/usr/lib/*/odbc/libsqlite3odbc*.so",
+                              "/usr/lib/odbc/libsqlite3odbc.so", "/usr/local/lib/libsqlite3odbc.so"}) {
+    glob_t g;
+    if (glob(pattern, 0, nullptr, &g) == 0 && g.gl_pathc > 0) found = g.gl_pathv[0];
+    globfree(&g);
+    if (!found.empty()) break;
+  }
+  return found;
 }
 
 std::set<std::string> ExportedSymbols(const std::string& library) {

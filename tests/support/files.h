@@ -22,6 +22,9 @@ int RunCommand(const std::string& command, std::string* out);
 // names the build directory (the current directory when it is not set).
 std::string BuildFile(const std::string& rel);
 
+// The SQLite ODBC driver installed on this machine; "" when there is none.
+std::string SqliteOdbcDriver();
+
 // The symbols a shared library defines for others, as "TYPE NAME" the way
 // nm -D shows them ("T GetSvrController"); the version nodes of a version
 // script (type A) export no code and are left out. Fails the test when nm

@@ -1,6 +1,5 @@
 #include "tests/support/test_installation.h"
 
-#include <glob.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -35,14 +34,6 @@ void ExecOn(const std::string& db_path, const std::string& sql) {
   if (rc != SQLITE_OK) throw std::runtime_error("SQL failed on " + db_path + ": " + message + "\n" + sql);
 }
 
-std::string OdbcDriver() {
-  glob_t g;
-  std::string found;
-  if (glob("/usr/lib/*/odbc/libsqlite3odbc.so", 0, nullptr, &g) == 0 && g.gl_pathc > 0) found = g.gl_pathv[0];
-  globfree(&g);
-  return found;
-}
-
 }  // namespace
 
 TestInstallation::TestInstallation(E2EOptions options)
@@ -72,7 +63,7 @@ TestInstallation::TestInstallation(E2EOptions options)
     alias =
         "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\QRVTEST]\r\n\"DRIVER\"=\"ODBC\"\r\n"
         "\"CONNECTION STRING\"=" +
-        RegString("DRIVER=" + OdbcDriver() + ";Database=" + system_db_) + "\r\n";
+        RegString("DRIVER=" + SqliteOdbcDriver() + ";Database=" + system_db_) + "\r\n";
   } else {
     alias = "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\QRVTEST]\r\n\"DRIVER\"=\"SQLITE\"\r\n\"PATH\"=" +
             RegString(system_db_) + "\r\n\"SERVER NAME\"=\"localhost\"\r\n";
