@@ -229,25 +229,38 @@ TEST(ReadRangeDateTest, Table) {
   EXPECT_EQ(ReadRangeDate(" 2004/05/03", dt_YYYYMMDD, "/", "2004/05/03 "), 0);
 }
 
-TEST(SplitFirstTest, SplitsAndCounts) {
-  std::string text = "2004/05/03", part;
-  SplitFirst(text, "/", part);
-  EXPECT_EQ(part, "2004");
-  EXPECT_EQ(text, "05/03");
-  text = "abc";
-  SplitFirst(text, "/", part);
-  EXPECT_EQ(part, "abc");
-  EXPECT_EQ(text, "");
-  text = "a--b";
-  SplitFirst(text, "--", part);
-  EXPECT_EQ(part, "a");
-  EXPECT_EQ(text, "b");
+TEST(SplitFirstTest, Table) {
+  const struct {
+    const char* text;
+    const char* sep;
+    const char* part;
+    const char* rest;
+  } cases[] = {
+      {"2004/05/03", "/", "2004", "05/03"},
+      {"abc", "/", "abc", ""},  // no separator: all of it
+      {"a--b", "--", "a", "b"},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text, part;
+    SplitFirst(text, c.sep, part);
+    EXPECT_EQ(part, c.part) << c.text;
+    EXPECT_EQ(text, c.rest) << c.text;
+  }
+}
 
-  EXPECT_EQ(CountSeparators("2004/05/03", "/"), 2);
-  EXPECT_EQ(CountSeparators("aaaa", "aa"), 2);
-  EXPECT_EQ(CountSeparators("aaa", "aa"), 1);  // no overlap
-  EXPECT_EQ(CountSeparators("abc", ""), 0);
-  EXPECT_EQ(CountSeparators("", "/"), 0);
+TEST(CountSeparatorsTest, Table) {
+  const struct {
+    const char* text;
+    const char* sep;
+    int want;
+  } cases[] = {
+      {"2004/05/03", "/", 2},
+      {"aaaa", "aa", 2},
+      {"aaa", "aa", 1},  // no overlap
+      {"abc", "", 0},
+      {"", "/", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CountSeparators(c.text, c.sep), c.want) << c.text << " sep=" << c.sep;
 }
 
 // Installations configured for GBK or Big5 order Chinese texts by those code
