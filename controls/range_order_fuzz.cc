@@ -12,6 +12,7 @@
 #include <string>
 
 #include "controls/range_order.h"
+#include "tests/support/fuzz_text.h"
 #include "util/conditions.h"
 
 namespace qrv {
@@ -23,15 +24,8 @@ std::string Text(FuzzedDataProvider& in) {
       return std::string(RangeMark) + in.ConsumeRandomLengthString(4);
     case 1:
       return std::string(ListMark) + in.ConsumeRandomLengthString(4);
-    case 2: {  // huge: a pattern repeated up to a megabyte
-      std::string unit = in.ConsumeRandomLengthString(8);
-      if (unit.empty()) unit = "'";
-      size_t size = size_t{1} << in.ConsumeIntegralInRange(0, 20);  // mostly small, now and then 1 MiB
-      std::string s;
-      s.reserve(size + unit.size());
-      while (s.size() < size) s += unit;
-      return s;
-    }
+    case 2:  // huge: a pattern repeated up to a megabyte
+      return testing::HugeText(in);
     default:
       return in.ConsumeRandomLengthString(24);
   }

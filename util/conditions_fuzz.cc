@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fuzz_text.h"
 #include "util/conditions.h"
 #include "util/lib_strs.h"
 
@@ -27,15 +28,8 @@ std::string Text(FuzzedDataProvider& in) {
       return std::string(ListMark);
     case 2:
       return std::string(ListMark) + in.ConsumeRandomLengthString(4);
-    case 3: {  // huge: a pattern repeated up to a megabyte
-      std::string unit = in.ConsumeRandomLengthString(8);
-      if (unit.empty()) unit = "'";
-      size_t size = size_t{1} << in.ConsumeIntegralInRange(0, 20);  // mostly small, now and then 1 MiB
-      std::string s;
-      s.reserve(size + unit.size());
-      while (s.size() < size) s += unit;
-      return s;
-    }
+    case 3:  // huge: a pattern repeated up to a megabyte
+      return testing::HugeText(in);
     default:  // NUL, control characters and bytes that are no UTF-8 included
       return in.ConsumeRandomLengthString(64);
   }
