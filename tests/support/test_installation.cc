@@ -3,10 +3,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "demo/postgresql_load.h"
@@ -42,11 +39,9 @@ TestInstallation::TestInstallation(E2EOptions options)
   system_db_ = root_ + "/srv/data/system.db";
   company_db_ = options_.odbc ? system_db_ : root_ + "/srv/data/" + options_.database + ".db";
 
-  std::ifstream schema_in(Env("QRV_SCHEMA"));
-  std::stringstream schema;
-  schema << schema_in.rdbuf();
-  ExecOn(system_db_, schema.str());
-  if (company_db_ != system_db_) ExecOn(company_db_, schema.str());
+  const std::string schema = ReadFile(Env("QRV_SCHEMA"));
+  ExecOn(system_db_, schema);
+  if (company_db_ != system_db_) ExecOn(company_db_, schema);
   ExecSystem(
       "INSERT INTO MSGCHT VALUES ('B','100016','未指定SQL命令');"
       "INSERT INTO MSGCHT VALUES ('B','100017','无符合的信息!!');"
