@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "batch/batch_module.h"
 #include "batch/test_job.h"
@@ -20,7 +19,7 @@ E2EOptions WithoutServices() {
 }
 
 void WriteRegistry(const TestInstallation& inst, const std::string& text) {
-  std::ofstream(inst.Root() + "/registry.reg", std::ios::binary) << text;
+  WriteFile(inst.Root() + "/registry.reg", text);
 }
 
 TEST(StartServicesTest, TallyServiceReadsTheSystemInformation) {

@@ -213,10 +213,7 @@ TEST_P(ExportGoldenTest, DateRangeSelectsVouchers) {
 // The same export through the ODBC backend (the SQLite ODBC driver) gives the
 // same bytes.
 TEST(ExportOdbcTest, SameBytesThroughOdbc) {
-  E2EOptions options;
-  options.odbc = true;
-  options.database = "main";
-  E2EInstallation inst(options);
+  E2EInstallation inst(ThroughOdbc());
   inst.ExecCompany(kLedger);
   RunOutcome outcome = inst.Run(inst.ExportParams("2003", "N", FullYear()));
   ASSERT_FALSE(outcome.raised) << outcome.error;

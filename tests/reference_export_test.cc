@@ -485,13 +485,7 @@ TEST_P(ReferenceExportSecondBuildTest, PlugInAgreesWithTheReference) { RunSeed(G
 // That is the test driver's rounding, not the export's; the seeds here avoid it.
 class ReferenceExportOdbcTest : public ReferenceExportOddLedgerTest {
  protected:
-  ReferenceExportOdbcTest() : ReferenceExportOddLedgerTest(OdbcOptions()) {}
-  static E2EOptions OdbcOptions() {
-    E2EOptions options;
-    options.odbc = true;
-    options.database = "main";
-    return options;
-  }
+  ReferenceExportOdbcTest() : ReferenceExportOddLedgerTest(ThroughOdbc()) {}
 };
 
 TEST_P(ReferenceExportOdbcTest, PlugInAgreesWithTheReference) { RunSeed(GetParam()); }

@@ -33,6 +33,13 @@ void ExecOn(const std::string& db_path, const std::string& sql) {
 
 }  // namespace
 
+E2EOptions ThroughOdbc() {
+  E2EOptions options;
+  options.odbc = true;
+  options.database = "main";
+  return options;
+}
+
 TestInstallation::TestInstallation(E2EOptions options)
     : options_(std::move(options)), dir_("qrve2e"), root_(dir_.Path()), registry_(root_ + "/registry.reg") {
   std::filesystem::create_directories(root_ + "/srv/data");

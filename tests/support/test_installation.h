@@ -32,6 +32,9 @@ struct E2EOptions {
   std::string plugin;
 };
 
+// Options of an installation reached through the SQLite ODBC driver.
+E2EOptions ThroughOdbc();
+
 class TestInstallation {
  public:
   explicit TestInstallation(E2EOptions options = {});
