@@ -28,7 +28,7 @@ class CodeConverterTest : public InstallationTest {
     if (with_key) {
       WriteRegistry(PathValues(), nls);
     } else {
-      WriteFile(root_ + "/registry.reg", "Windows Registry Editor Version 5.00\r\n\r\n" + nls);
+      registry_->Write(nls);
     }
     WriteFile(srv_ + "/QuintorC.ini", "[CodePage]\r\nUICodePage=" + ui_code_page + "\r\nDBCodePage=936\r\n");
   }

@@ -2,6 +2,9 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
+#include <utility>
+
 #include "tests/support/files.h"
 
 namespace qrv::testing {
@@ -22,10 +25,20 @@ std::string ClassRegistration(const std::string& prog_id, const std::string& lib
 }
 
 ScopedRegistry::ScopedRegistry(std::string path) : path_(std::move(path)) {
+  if (const char* previous = std::getenv("QRV_REGISTRY")) {
+    had_previous_ = true;
+    previous_ = previous;
+  }
   setenv("QRV_REGISTRY", path_.c_str(), 1);
 }
 
-ScopedRegistry::~ScopedRegistry() { unsetenv("QRV_REGISTRY"); }
+ScopedRegistry::~ScopedRegistry() {
+  if (had_previous_) {
+    setenv("QRV_REGISTRY", previous_.c_str(), 1);
+  } else {
+    unsetenv("QRV_REGISTRY");
+  }
+}
 
 void ScopedRegistry::Write(const std::string& keys) const { WriteFile(path_, kRegistryHeader + keys); }
 

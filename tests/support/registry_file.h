@@ -17,7 +17,8 @@ std::string RegString(const std::string& value);
 // library writes the key without a value.
 std::string ClassRegistration(const std::string& prog_id, const std::string& library);
 
-// Sets QRV_REGISTRY to path for its lifetime (and unsets it afterwards).
+// Sets QRV_REGISTRY to path for its lifetime; afterwards restores the value
+// it had before (or unsets it).
 class ScopedRegistry {
  public:
   explicit ScopedRegistry(std::string path);
@@ -31,6 +32,8 @@ class ScopedRegistry {
 
  private:
   std::string path_;
+  bool had_previous_ = false;
+  std::string previous_;
 };
 
 }  // namespace qrv::testing
