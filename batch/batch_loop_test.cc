@@ -20,8 +20,8 @@ class BatchLoopTest : public ::testing::Test {
     auto it = std::find(job_.calls.begin(), job_.calls.end(), "PrepareBatch");
     return it == job_.calls.end() ? Calls{} : Calls(it + 1, job_.calls.end());
   }
-  std::string Log() const { return E2EInstallation::ReadFile(inst_.LogDir() + "0001A.htm"); }
-  E2EInstallation inst_;
+  std::string Log() const { return ReadFile(inst_.LogDir() + "0001A.htm"); }
+  TestInstallation inst_;
   RecordingJob job_;
 };
 
@@ -95,12 +95,12 @@ TEST_F(BatchLoopTest, NoStatement) {
 TEST(BatchLoopBig5Test, NoticeOfTheRunLogInTraditionalCharacters) {
   E2EOptions options;
   options.db_code_page = "950";
-  E2EInstallation inst(options);
+  TestInstallation inst(options);
   RecordingJob job;
   inst.ExecSystem("DELETE FROM MSGCHT WHERE ID='100017';");
   job.main_sql = "SELECT MF001 FROM $$ADMMF WHERE 1=0";
   job.Run(Params());
-  const std::string log = E2EInstallation::ReadFile(inst.LogDir() + "0001A.htm");
+  const std::string log = ReadFile(inst.LogDir() + "0001A.htm");
   std::string big5, bad;
   ASSERT_TRUE(CodePageEncoder::For("950").Encode("\r\n無符合的信息!!\r\n", big5, &bad)) << bad;
   EXPECT_NE(log.find(big5), std::string::npos);

@@ -9,8 +9,7 @@
 #include "batch/ui/window_progress.h"
 #include "platform/datetime.h"
 #include "platform/temp_file.h"
-#include "plugin/svr_controller.h"
-#include "plugin/this_build.h"
+#include "batch/this_build.h"
 #include "util/lib_strs.h"
 
 namespace qrv {
@@ -207,8 +206,5 @@ bool TdmBatch::BeforeOneBatch() {
   AdvanceRow = true;
   return true;
 }
-
-TBTSvr::TBTSvr(void* lib_handle, TDLLBaseSvrController* controller)
-    : LibHandle(lib_handle), Controller(controller) {}
 
 }  // namespace qrv

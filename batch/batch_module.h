@@ -23,6 +23,7 @@
 #include "batch/dialect.h"
 #include "platform/automation.h"
 #include "platform/db/database.h"
+#include "platform/plugin_library.h"
 #include "platform/string_list.h"
 #include "platform/variant.h"
 
@@ -309,12 +310,11 @@ class TdmBatch {
 // destroys the controller first, then unloads the library.
 class TBTSvr {
  public:
-  TBTSvr(void* lib_handle, TDLLBaseSvrController* controller);
-  ~TBTSvr();
+  explicit TBTSvr(LoadedPlugin plugin);
   TBTSvr(const TBTSvr&) = delete;
   TBTSvr& operator=(const TBTSvr&) = delete;
-  void* LibHandle = nullptr;
-  TDLLBaseSvrController* Controller = nullptr;
+  LoadedPlugin Plugin;
+  TDLLBaseSvrController* Controller = nullptr;  // Plugin's controller, owned by it
 };
 
 }  // namespace qrv

@@ -23,7 +23,7 @@ class RunTest : public ::testing::Test {
   bool AnyLogFile() const {
     return std::filesystem::exists(inst_.LogDir()) && !std::filesystem::is_empty(inst_.LogDir());
   }
-  E2EInstallation inst_;
+  TestInstallation inst_;
   RecordingJob job_;
 };
 
@@ -202,7 +202,7 @@ TEST_F(RunTest, ExceptionInTheBatchPhaseStillClosesTheRun) {
   EXPECT_THROW(job_.Run(Params()), Exception);
   EXPECT_EQ(job_.MessageText, "Commits: 0 Records, RollBacks: 0 Records; ");
   EXPECT_FALSE(job_.dbBatch.Connected());
-  std::string log = E2EInstallation::ReadFile(LogFile());
+  std::string log = ReadFile(LogFile());
   EXPECT_NE(log.find("Commits: 0 Records, RollBacks: 0 Records; \r\n</PRE>"), std::string::npos);
 }
 
@@ -249,7 +249,7 @@ TEST_F(RunTest, LogFileBytes) {
       "\r\nCommits: 1 Records, RollBacks: 0 Records; \r\n</PRE>\r\n<CENTER>\r\n"
       "<A HREF=\"https://www.korvanta.com/\"><IMG SRC=\"logos64.gif\" ALT=\"Korvanta\" border=0></A>\r\n"
       "</CENTER>\r\n</BODY>\r\n</HTML>\r\n";
-  EXPECT_EQ(E2EInstallation::ReadFile(LogFile()), expected);
+  EXPECT_EQ(ReadFile(LogFile()), expected);
   EXPECT_EQ(job_.LogLines, nullptr);
 }
 
@@ -257,8 +257,8 @@ TEST_F(RunTest, LogFileNameWithoutSuffix) {
   ParamValues p;
   p.suffix = "";
   job_.Run(Params(p));
-  EXPECT_TRUE(E2EInstallation::Exists(LogFile("0001.htm")));
-  EXPECT_FALSE(E2EInstallation::Exists(LogFile("0001A.htm")));
+  EXPECT_TRUE(Exists(LogFile("0001.htm")));
+  EXPECT_FALSE(Exists(LogFile("0001A.htm")));
 }
 
 TEST_F(RunTest, LogSwitchNWritesNoFileAndNoMessage) {
@@ -276,8 +276,8 @@ TEST_F(RunTest, SuffixWithAPathSeparatorIsAWriteError) {
   job_.Run(Params(p));
   EXPECT_EQ(job_.MessageText,
             "未指定SQL命令; Commits: 0 Records, RollBacks: 0 Records; Write To LogFile Error!!; ");
-  EXPECT_FALSE(E2EInstallation::Exists(inst_.Root() + "/escape.htm"));
-  EXPECT_FALSE(E2EInstallation::Exists(inst_.ServerPath() + "escape.htm"));
+  EXPECT_FALSE(Exists(inst_.Root() + "/escape.htm"));
+  EXPECT_FALSE(Exists(inst_.ServerPath() + "escape.htm"));
 }
 
 TEST_F(RunTest, LogFileThatCannotBeWrittenIsAWriteError) {

@@ -8,7 +8,7 @@
 
 #include "batch/batch_module.h"
 #include "codepage/translator.h"
-#include "plugin/this_build.h"
+#include "batch/this_build.h"
 
 namespace qrv {
 

@@ -1,14 +1,13 @@
 // Back-end service objects of the application server and sibling plug-ins.
-#include <dirent.h>
-#include <dlfcn.h>
-
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "batch/batch_module.h"
 #include "batch/scoped_statement.h"
+#include "batch/this_build.h"
 #include "platform/os.h"
-#include "plugin/this_build.h"
-#include "plugin/svr_controller.h"
+#include "platform/plugin_library.h"
 #include "util/lib_strs.h"
 
 namespace qrv {
@@ -115,17 +114,12 @@ namespace {
 std::string FindModuleFile(const std::string& dir, const std::string& file) {
   std::string exact = dir + file;
   if (FileExists(exact)) return exact;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return std::string();
-  std::string found;
-  while (struct dirent* e = readdir(d)) {
-    if (SameText(e->d_name, file) && FileExists(dir + e->d_name)) {
-      found = dir + e->d_name;
-      break;
-    }
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (SameText(name, file) && FileExists(dir + name)) return dir + name;
   }
-  closedir(d);
-  return found;
+  return std::string();
 }
 
 }  // namespace
@@ -139,31 +133,12 @@ bool TdmBatch::LoadServerModule(const std::string& name, std::unique_ptr<TBTSvr>
     if (!path.empty()) break;
   }
   if (path.empty()) return false;
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return false;
-  auto fn = reinterpret_cast<GetSvrControllerFn>(dlsym(handle, kGetSvrControllerSymbol));
-  if (fn == nullptr) {
-    dlclose(handle);
-    return false;
-  }
-  TDLLBaseSvrController* controller = nullptr;
-  try {
-    controller = fn();
-  } catch (...) {
-    controller = nullptr;
-  }
-  if (controller == nullptr) {
-    dlclose(handle);
-    return false;
-  }
-  server = std::make_unique<TBTSvr>(handle, controller);
+  LoadedPlugin plugin;
+  if (!LoadPlugin(path, plugin)) return false;
+  server = std::make_unique<TBTSvr>(std::move(plugin));
   return true;
 }
 
-TBTSvr::~TBTSvr() {
-  delete Controller;
-  Controller = nullptr;
-  if (LibHandle != nullptr) dlclose(LibHandle);
-}
+TBTSvr::TBTSvr(LoadedPlugin plugin) : Plugin(std::move(plugin)), Controller(Plugin.controller.get()) {}
 
 }  // namespace qrv

@@ -5,11 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "batch/batch_module.h"
 #include "batch/test_job.h"
-#include "plugin/svr_controller.h"
 
 namespace qrv::testing {
 namespace {
@@ -20,12 +18,12 @@ E2EOptions WithoutServices() {
   return o;
 }
 
-void WriteRegistry(const E2EInstallation& inst, const std::string& text) {
-  std::ofstream(inst.Root() + "/registry.reg", std::ios::binary) << text;
+void WriteRegistry(const TestInstallation& inst, const std::string& text) {
+  WriteFile(inst.Root() + "/registry.reg", text);
 }
 
 TEST(StartServicesTest, TallyServiceReadsTheSystemInformation) {
-  E2EInstallation inst;
+  TestInstallation inst;
   RecordingJob job;
   job.flags = kServiceTally | kServiceTally2;
   job.Run(Params());
@@ -47,7 +45,7 @@ TEST(StartServicesTest, FailedStartsAddTheirMessage) {
       {kServiceTxn, "无法启动后端审核员(TxnHub)"},
       {kServiceChecker, "无法启动后端检查员(Checker)"},
   };
-  E2EInstallation inst(WithoutServices());
+  TestInstallation inst(WithoutServices());
   for (const Case& c : cases) {
     RecordingJob job;
     job.flags = c.flags;
@@ -61,8 +59,8 @@ TEST(StartServicesTest, FailedStartsAddTheirMessage) {
 }
 
 TEST(StartServicesTest, SecondRunKeepsTheTallyServiceAndReadsAgain) {
-  E2EInstallation inst(WithoutServices());
-  const std::string unregistered = E2EInstallation::ReadFile(inst.Root() + "/registry.reg");
+  TestInstallation inst(WithoutServices());
+  const std::string unregistered = ReadFile(inst.Root() + "/registry.reg");
   RegisterProgId(inst, "TallyS.Class1", ServicesLibrary());
   RecordingJob job;
   job.flags = kServiceTally;
@@ -95,7 +93,7 @@ TEST(StartCaseServiceTest, CaseKeyLookup) {
       {"('CheckerS.Class1','K3','K1')", "", "K3", "CheckerS.Class1", true},
   };
   for (const Case& c : cases) {
-    E2EInstallation inst;
+    TestInstallation inst;
     if (c.row) inst.ExecSystem(std::string("INSERT INTO QRVMC (MC003,MC004,MC005) VALUES ") + c.row + ";");
     RecordingJob job;
     job.case_key = "K1";
@@ -115,26 +113,20 @@ TEST(StartCaseServiceTest, CaseKeyLookup) {
 class LoadServerModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = std::filesystem::temp_directory_path().string() + "/qrvsibXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
     std::filesystem::create_directories(root_ + "/A");
     std::filesystem::create_directories(root_ + "/B");
     m_.WorkDLLPaths->Add(root_ + "/A/");
     m_.WorkDLLPaths->Add(root_ + "/B/");
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
-  static std::string BuildLib(const std::string& name) {
-    const char* dir = std::getenv("QRV_BUILD_DIR");
-    return std::string(dir ? dir : ".") + "/lib/" + name;
-  }
+  static std::string BuildLib(const std::string& name) { return BuildFile("lib/" + name); }
   void Plugin(const std::string& rel) {
     std::filesystem::copy_file(BuildLib("GLEX07S.so"), root_ + "/" + rel);
   }
-  void Garbage(const std::string& rel) { std::ofstream(root_ + "/" + rel) << "not a library"; }
+  void Garbage(const std::string& rel) { WriteFile(root_ + "/" + rel, "not a library"); }
 
-  std::string root_;
+  TempDir temp_{"qrvsib"};
+  std::string root_ = temp_.Path();
   TdmBatch m_;
   std::unique_ptr<TBTSvr> server_;
 };
@@ -144,7 +136,7 @@ TEST_F(LoadServerModuleTest, LoadsTheSiblingAndTakesItsController) {
   ASSERT_TRUE(m_.LoadServerModule("GLEX07", server_));
   ASSERT_NE(server_, nullptr);
   ASSERT_NE(server_->Controller, nullptr);
-  EXPECT_NE(server_->LibHandle, nullptr);
+  EXPECT_TRUE(server_->Plugin.library.Loaded());
   std::u16string text;
   server_->Controller->GetResult(text);
   EXPECT_EQ(text, u"-1");

@@ -11,7 +11,7 @@
 #include "platform/ini_file.h"
 #include "platform/os.h"
 #include "platform/registry.h"
-#include "plugin/this_build.h"
+#include "batch/this_build.h"
 #include "profile/quintor_ini.h"
 #include "util/lib_strs.h"
 

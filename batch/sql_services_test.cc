@@ -207,7 +207,7 @@ class ConnectedTest : public ::testing::Test {
   std::string Classes(const std::string& code) const {
     return SqlValue(CompanyDb(inst_), "SELECT COUNT(*) FROM CMSMQ WHERE MQ001='" + code + "'");
   }
-  E2EInstallation inst_;
+  TestInstallation inst_;
   RecordingJob job_;
 };
 

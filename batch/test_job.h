@@ -3,7 +3,7 @@
 // window's calls into the same list, and helpers that build parameter arrays
 // and read the installation's SQLite files directly.
 //
-// The job runs against a real installation (tests/e2e_installation.h): the
+// The job runs against a real installation (tests/support/e2e_installation.h): the
 // registry file, the server profile and the SQLite databases made from the
 // schema. Single-threaded, like the module.
 #ifndef QRV_BATCH_TEST_JOB_H_
@@ -19,7 +19,8 @@
 
 #include "batch/batch_module.h"
 #include "batch/ui/progress_sink.h"
-#include "tests/e2e_installation.h"
+#include "tests/support/registry_file.h"
+#include "tests/support/test_installation.h"
 
 namespace qrv::testing {
 
@@ -175,26 +176,20 @@ inline std::string SqlValue(const std::string& db_path, const std::string& sql) 
   return value;
 }
 
-inline std::string CompanyDb(const E2EInstallation& inst) {
+inline std::string CompanyDb(const TestInstallation& inst) {
   return inst.Root() + "/srv/data/" + inst.Options().database + ".db";
 }
-inline std::string SystemDb(const E2EInstallation& inst) { return inst.Root() + "/srv/data/system.db"; }
+inline std::string SystemDb(const TestInstallation& inst) { return inst.Root() + "/srv/data/system.db"; }
 
 // Registers (or, with an empty library, leaves unregistered) a class
 // identifier in the installation's registry file.
-inline void RegisterProgId(const E2EInstallation& inst, const std::string& prog_id,
+inline void RegisterProgId(const TestInstallation& inst, const std::string& prog_id,
                            const std::string& library) {
-  std::string reg = E2EInstallation::ReadFile(inst.Root() + "/registry.reg");
-  reg += "[HKEY_CLASSES_ROOT\\" + prog_id + "\\InprocServer32]\r\n@=\"" + library + "\"\r\n\r\n";
-  FILE* f = std::fopen((inst.Root() + "/registry.reg").c_str(), "wb");
-  std::fwrite(reg.data(), 1, reg.size(), f);
-  std::fclose(f);
+  const std::string path = inst.Root() + "/registry.reg";
+  WriteFile(path, ReadFile(path) + ClassRegistration(prog_id, library));
 }
 
-inline std::string ServicesLibrary() {
-  const char* dir = std::getenv("QRV_BUILD_DIR");
-  return std::string(dir ? dir : ".") + "/lib/qrvservices.so";
-}
+inline std::string ServicesLibrary() { return BuildFile("lib/qrvservices.so"); }
 
 }  // namespace qrv::testing
 

@@ -1,13 +1,12 @@
 #include "controls/range_order.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <utility>
+
+#include "tests/support/registry_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace qrv {
 namespace {
@@ -22,36 +21,17 @@ DateTime D(int y, int m, int d) {
 // given ANSI code page (none: the file lacks the value).
 class RangeOrderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = std::getenv("QRV_REGISTRY");
-    had_old_ = old != nullptr;
-    if (had_old_) old_ = old;
-    const char* tmp = std::getenv("TMPDIR");
-    path_ =
-        std::string(tmp && *tmp ? tmp : "/tmp") + "/range_order_test_" + std::to_string(getpid()) + ".reg";
-    SetCodePage("");
-    setenv("QRV_REGISTRY", path_.c_str(), 1);
-  }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    if (had_old_) {
-      setenv("QRV_REGISTRY", old_.c_str(), 1);
-    } else {
-      unsetenv("QRV_REGISTRY");
-    }
-  }
+  void SetUp() override { SetCodePage(""); }
   void SetCodePage(const std::string& acp) {
-    std::ofstream out(path_, std::ios::trunc);
-    out << "Windows Registry Editor Version 5.00\r\n\r\n";
-    if (!acp.empty()) {
-      out << "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n"
-          << "\"ACP\"=\"" << acp << "\"\r\n";
-    }
+    registry_.Write(acp.empty()
+                        ? std::string()
+                        : "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n"
+                          "\"ACP\"=\"" +
+                              acp + "\"\r\n");
   }
 
-  std::string path_;
-  std::string old_;
-  bool had_old_ = false;
+  testing::TempDir temp_{"range_order_test_"};
+  testing::ScopedRegistry registry_{temp_.File("registry.reg")};
 };
 
 struct Case {
@@ -229,25 +209,35 @@ TEST(ReadRangeDateTest, Table) {
   EXPECT_EQ(ReadRangeDate(" 2004/05/03", dt_YYYYMMDD, "/", "2004/05/03 "), 0);
 }
 
-TEST(SplitFirstTest, SplitsAndCounts) {
-  std::string text = "2004/05/03", part;
-  SplitFirst(text, "/", part);
-  EXPECT_EQ(part, "2004");
-  EXPECT_EQ(text, "05/03");
-  text = "abc";
-  SplitFirst(text, "/", part);
-  EXPECT_EQ(part, "abc");
-  EXPECT_EQ(text, "");
-  text = "a--b";
-  SplitFirst(text, "--", part);
-  EXPECT_EQ(part, "a");
-  EXPECT_EQ(text, "b");
+TEST(SplitFirstTest, Table) {
+  const struct {
+    const char* text;
+    const char* sep;
+    const char* part;
+    const char* rest;
+  } cases[] = {
+      {"2004/05/03", "/", "2004", "05/03"},
+      {"abc", "/", "abc", ""},  // no separator: all of it
+      {"a--b", "--", "a", "b"},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text, part;
+    SplitFirst(text, c.sep, part);
+    EXPECT_EQ(part, c.part) << c.text;
+    EXPECT_EQ(text, c.rest) << c.text;
+  }
+}
 
-  EXPECT_EQ(CountSeparators("2004/05/03", "/"), 2);
-  EXPECT_EQ(CountSeparators("aaaa", "aa"), 2);
-  EXPECT_EQ(CountSeparators("aaa", "aa"), 1);  // no overlap
-  EXPECT_EQ(CountSeparators("abc", ""), 0);
-  EXPECT_EQ(CountSeparators("", "/"), 0);
+TEST(CountSeparatorsTest, Table) {
+  const struct {
+    const char* text;
+    const char* sep;
+    int want;
+  } cases[] = {
+      {"2004/05/03", "/", 2}, {"aaaa", "aa", 2}, {"aaa", "aa", 1},  // no overlap
+      {"abc", "", 0},         {"", "/", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CountSeparators(c.text, c.sep), c.want) << c.text << " sep=" << c.sep;
 }
 
 // Installations configured for GBK or Big5 order Chinese texts by those code

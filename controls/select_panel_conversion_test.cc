@@ -6,7 +6,7 @@
 #include "codepage/ui/qv_form.h"
 #include "controls/select_panel.h"
 #include "gtest/gtest.h"
-#include "profile/installation_for_testing.h"
+#include "tests/support/installation_fixture.h"
 
 namespace qrv {
 namespace {

@@ -16,18 +16,15 @@
 #include "platform/exception.h"
 #include "platform/os.h"
 #include "profile/quintor_ini.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace qrv {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testing::ReadFile;
 
 int64_t Count(const std::string& db_path, const std::string& sql) {
   SqliteFile db(db_path);
@@ -37,16 +34,11 @@ int64_t Count(const std::string& db_path, const std::string& sql) {
 class InstallationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = ::testing::TempDir() + "/qrvdemoXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root_ = fs::path(tmpl).lexically_normal().string();
     options_.dir = root_ + "/inst";
     options_.lib_dir = root_ + "/lib";
   }
-  void TearDown() override {
-    unsetenv("QRV_REGISTRY");
-    fs::remove_all(root_);
-  }
+  // Creating an installation points QRV_REGISTRY at its registry file.
+  void TearDown() override { unsetenv("QRV_REGISTRY"); }
 
   // The sample ledger, its counts kept for the checks.
   InstallationPaths CreateSample() {
@@ -56,7 +48,8 @@ class InstallationTest : public ::testing::Test {
     return CreateInstallation(options_);
   }
 
-  std::string root_;
+  testing::TempDir temp_{"qrvdemo"};
+  std::string root_ = temp_.Path();
   InstallationOptions options_;
   LedgerCounts counts_;
 };
@@ -101,63 +94,68 @@ TEST_F(InstallationTest, WritesEveryFileWithTheExpectedRows) {
 // What the export relies on: a consistent chart, balanced vouchers, the odd rows.
 TEST_F(InstallationTest, SampleLedgerIsConsistent) {
   const std::string c = CreateSample().company_db;
-  // Every account but the top level has its parent, keyed by MA002 plus two characters.
-  EXPECT_EQ(Count(c,
-                  "SELECT COUNT(*) FROM ACTMA B WHERE MA022>1 AND NOT EXISTS (SELECT 1 FROM ACTMA A WHERE "
-                  "A.MA002=SUBSTR(B.MA002,1,LENGTH(B.MA002)-2) AND A.MA022=B.MA022-1)"),
-            0);
-  EXPECT_EQ(Count(c, "SELECT MAX(MA022) FROM ACTMA"), 4);
-  EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTMA WHERE LENGTH(MA001)<>2+2*MA022"), 0);
-  // Summaries are exactly the accounts with sub-accounts, memo accounts aside.
-  EXPECT_EQ(Count(c,
-                  "SELECT COUNT(*) FROM ACTMA A WHERE MA008<>'4' AND (MA008='1') <> EXISTS (SELECT 1 FROM "
-                  "ACTMA B WHERE B.MA001 LIKE A.MA001||'__')"),
-            0);
-  EXPECT_EQ(Count(c,
-                  "SELECT COUNT(*) FROM ACTMA WHERE MA008='4' AND MA022=1 AND EXISTS (SELECT 1 FROM ACTMA B "
-                  "WHERE B.MA001 LIKE ACTMA.MA001||'__')"),
-            1);
-  EXPECT_GE(Count(c, "SELECT COUNT(*) FROM ACTMA WHERE MA008='1' AND MA010='N'"), 1);
-  EXPECT_EQ(
-      Count(c, "SELECT COUNT(*) FROM ACTMA WHERE MA023='Y' AND SUBSTR(MA001,1,4) NOT IN ('1001','1002')"), 0);
-  EXPECT_GE(Count(c, "SELECT COUNT(*) FROM ACTMA WHERE MA018='USD'"), 3);
-  EXPECT_GE(Count(c, "SELECT COUNT(*) FROM ACTMA WHERE SUBSTR(MA001,1,1)='6'"), 2);
-  // The opening balances of the year balance.
-  EXPECT_EQ(Count(c,
-                  "SELECT CAST(ROUND(SUM(MB004-MB005)*100) AS INTEGER) FROM ACTMB WHERE MB002='2003' AND "
-                  "MB003='00'"),
-            0);
-  // Every voucher balances, and its header totals match its lines.
-  EXPECT_EQ(Count(c,
-                  "SELECT COUNT(*) FROM ACTTA WHERE ROUND(TA007*100) <> ROUND((SELECT SUM(TB007) FROM ACTTB "
-                  "WHERE TB001=TA001 AND TB002=TA002 AND (TB004=1 OR TA001='SK'))*100) "
-                  "OR ROUND(TA007*100)<>ROUND(TA008*100)"),
-            0);
-  EXPECT_EQ(Count(c,
-                  "SELECT COUNT(*) FROM ACTTA WHERE TA001='JZ' AND ROUND((SELECT SUM(TB007*TB004) FROM ACTTB "
-                  "WHERE TB001=TA001 AND TB002=TA002)*100)<>0"),
-            0);
-  EXPECT_EQ(Count(c,
-                  "SELECT COUNT(*) FROM ACTTA WHERE TA001 IN ('SK','FK') AND TA004 NOT IN (SELECT MA001 "
-                  "FROM ACTMA WHERE MA023='Y')"),
-            0);
-  EXPECT_EQ(Count(c,
-                  "SELECT COUNT(*) FROM ACTTB WHERE TB005 NOT IN (SELECT MA001 FROM ACTMA WHERE MA008 IN "
-                  "('2','3'))"),
-            0);
-  EXPECT_EQ(Count(c, "SELECT COUNT(DISTINCT MQ003) FROM CMSMQ"), 3);
-  EXPECT_GE(Count(c, "SELECT COUNT(*) FROM ACTTA WHERE TA001 NOT IN (SELECT MQ001 FROM CMSMQ)"), 1);
-  EXPECT_GE(Count(c, "SELECT COUNT(*) FROM ACTTA WHERE TA010<>'Y' OR TA011<>'Y'"), 1);
-  EXPECT_GE(Count(c, "SELECT COUNT(*) FROM ACTTB WHERE TB019<>0"), 100);
-  EXPECT_GE(Count(c, "SELECT COUNT(*) FROM ACTTB WHERE TB013='USD' AND TB015<>0 AND TB014>8"), 10);
-  EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM ACTTA WHERE TA003='20030230'"), 1);
-  for (const char* odd : {"%\"%", "%\t%", "%\r\n%"}) {
-    EXPECT_EQ(Count(c, std::string("SELECT COUNT(*) FROM ACTTB WHERE TB010 LIKE '") + odd + "'"), 1) << odd;
+  enum Cmp { kEqual, kAtLeast };
+  struct Check {
+    const char* sql;
+    Cmp cmp;
+    int64_t value;
+  };
+  const Check checks[] = {
+      // Every account but the top level has its parent, keyed by MA002 plus two characters.
+      {"SELECT COUNT(*) FROM ACTMA B WHERE MA022>1 AND NOT EXISTS (SELECT 1 FROM ACTMA A WHERE "
+       "A.MA002=SUBSTR(B.MA002,1,LENGTH(B.MA002)-2) AND A.MA022=B.MA022-1)",
+       kEqual, 0},
+      {"SELECT MAX(MA022) FROM ACTMA", kEqual, 4},
+      {"SELECT COUNT(*) FROM ACTMA WHERE LENGTH(MA001)<>2+2*MA022", kEqual, 0},
+      // Summaries are exactly the accounts with sub-accounts, memo accounts aside.
+      {"SELECT COUNT(*) FROM ACTMA A WHERE MA008<>'4' AND (MA008='1') <> EXISTS (SELECT 1 FROM "
+       "ACTMA B WHERE B.MA001 LIKE A.MA001||'__')",
+       kEqual, 0},
+      {"SELECT COUNT(*) FROM ACTMA WHERE MA008='4' AND MA022=1 AND EXISTS (SELECT 1 FROM ACTMA B "
+       "WHERE B.MA001 LIKE ACTMA.MA001||'__')",
+       kEqual, 1},
+      {"SELECT COUNT(*) FROM ACTMA WHERE MA008='1' AND MA010='N'", kAtLeast, 1},
+      {"SELECT COUNT(*) FROM ACTMA WHERE MA023='Y' AND SUBSTR(MA001,1,4) NOT IN ('1001','1002')", kEqual, 0},
+      {"SELECT COUNT(*) FROM ACTMA WHERE MA018='USD'", kAtLeast, 3},
+      {"SELECT COUNT(*) FROM ACTMA WHERE SUBSTR(MA001,1,1)='6'", kAtLeast, 2},
+      // The opening balances of the year balance.
+      {"SELECT CAST(ROUND(SUM(MB004-MB005)*100) AS INTEGER) FROM ACTMB WHERE MB002='2003' AND MB003='00'",
+       kEqual, 0},
+      // Every voucher balances, and its header totals match its lines.
+      {"SELECT COUNT(*) FROM ACTTA WHERE ROUND(TA007*100) <> ROUND((SELECT SUM(TB007) FROM ACTTB "
+       "WHERE TB001=TA001 AND TB002=TA002 AND (TB004=1 OR TA001='SK'))*100) "
+       "OR ROUND(TA007*100)<>ROUND(TA008*100)",
+       kEqual, 0},
+      {"SELECT COUNT(*) FROM ACTTA WHERE TA001='JZ' AND ROUND((SELECT SUM(TB007*TB004) FROM ACTTB "
+       "WHERE TB001=TA001 AND TB002=TA002)*100)<>0",
+       kEqual, 0},
+      {"SELECT COUNT(*) FROM ACTTA WHERE TA001 IN ('SK','FK') AND TA004 NOT IN (SELECT MA001 "
+       "FROM ACTMA WHERE MA023='Y')",
+       kEqual, 0},
+      {"SELECT COUNT(*) FROM ACTTB WHERE TB005 NOT IN (SELECT MA001 FROM ACTMA WHERE MA008 IN ('2','3'))",
+       kEqual, 0},
+      {"SELECT COUNT(DISTINCT MQ003) FROM CMSMQ", kEqual, 3},
+      {"SELECT COUNT(*) FROM ACTTA WHERE TA001 NOT IN (SELECT MQ001 FROM CMSMQ)", kAtLeast, 1},
+      {"SELECT COUNT(*) FROM ACTTA WHERE TA010<>'Y' OR TA011<>'Y'", kAtLeast, 1},
+      {"SELECT COUNT(*) FROM ACTTB WHERE TB019<>0", kAtLeast, 100},
+      {"SELECT COUNT(*) FROM ACTTB WHERE TB013='USD' AND TB015<>0 AND TB014>8", kAtLeast, 10},
+      {"SELECT COUNT(*) FROM ACTTA WHERE TA003='20030230'", kEqual, 1},
+      // One summary each with a quote, a tab, a CR LF and a bare LF.
+      {"SELECT COUNT(*) FROM ACTTB WHERE TB010 LIKE '%\"%'", kEqual, 1},
+      {"SELECT COUNT(*) FROM ACTTB WHERE TB010 LIKE '%\t%'", kEqual, 1},
+      {"SELECT COUNT(*) FROM ACTTB WHERE TB010 LIKE '%\r\n%'", kEqual, 1},
+      {"SELECT COUNT(*) FROM ACTTB WHERE INSTR(TB010, char(10))>0 AND INSTR(TB010, char(13))=0", kEqual, 1},
+      // Posted movements are in the period rows.
+      {"SELECT COUNT(DISTINCT MB003) FROM ACTMB WHERE MB002='2003' AND MB003<>'00'", kEqual, 12},
+  };
+  for (const Check& check : checks) {
+    const int64_t n = Count(c, check.sql);
+    if (check.cmp == kEqual) {
+      EXPECT_EQ(n, check.value) << check.sql;
+    } else {
+      EXPECT_GE(n, check.value) << check.sql;
+    }
   }
-  EXPECT_EQ(
-      Count(c, "SELECT COUNT(*) FROM ACTTB WHERE INSTR(TB010, char(10))>0 AND INSTR(TB010, char(13))=0"), 1);
-  // Posted movements are in the period rows.
-  EXPECT_EQ(Count(c, "SELECT COUNT(DISTINCT MB003) FROM ACTMB WHERE MB002='2003' AND MB003<>'00'"), 12);
 }
 
 TEST_F(InstallationTest, SampleLedgerIsDeterministic) {

@@ -5,9 +5,8 @@
 #include <memory>
 #include <regex>
 
-#include "platform/shared_library.h"
+#include "platform/plugin_library.h"
 #include "platform/unicode.h"
-#include "plugin/svr_controller.h"
 
 namespace qrv {
 
@@ -30,28 +29,9 @@ void ReadCounts(RunOutcome& outcome) {
 
 RunOutcome RunPlugin(const std::string& plugin_path, const Variant& params) {
   RunOutcome outcome;
-  SharedLibrary library;
-  std::string reason;
-  if (!library.Load(plugin_path, &reason)) {
-    outcome.load_error = "Cannot load the plug-in " + plugin_path + ": " + reason;
-    return outcome;
-  }
-  auto get_controller = reinterpret_cast<GetSvrControllerFn>(library.Symbol(kGetSvrControllerSymbol));
-  if (get_controller == nullptr) {
-    outcome.load_error = "The plug-in " + plugin_path + " does not export " + kGetSvrControllerSymbol;
-    return outcome;
-  }
-  std::unique_ptr<TDLLBaseSvrController> controller;
-  try {
-    controller.reset(get_controller());
-  } catch (const std::exception& e) {
-    outcome.load_error = "The plug-in " + plugin_path + " handed out no controller: " + e.what();
-    return outcome;
-  }
-  if (!controller) {
-    outcome.load_error = "The plug-in " + plugin_path + " handed out no controller";
-    return outcome;
-  }
+  LoadedPlugin plugin;
+  if (!LoadPlugin(plugin_path, plugin, &outcome.load_error)) return outcome;
+  std::unique_ptr<TDLLBaseSvrController>& controller = plugin.controller;
   outcome.loaded = true;
   try {
     controller->Execute(params);

@@ -11,6 +11,8 @@
 #include "gtest/gtest.h"
 #include "platform/os.h"
 #include "platform/shared_library.h"
+#include "tests/support/registry_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace qrv {
 namespace {
@@ -26,24 +28,12 @@ class AutomationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(FileExists(ServicesLibrary())) << ServicesLibrary() << " not built (set QRV_BUILD_DIR)";
-    std::string pattern = TempDirectory() + "/qrv-automation-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    setenv("QRV_REGISTRY", (dir_ + "/registry.reg").c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("QRV_REGISTRY");
-    std::system(("rm -rf '" + dir_ + "'").c_str());
   }
   // Registers each (identifier, library) pair; a null library writes the key without a value.
   void Register(std::initializer_list<std::pair<const char*, const char*>> classes) {
-    std::ofstream out(dir_ + "/registry.reg");
-    out << "Windows Registry Editor Version 5.00\r\n\r\n";
-    for (const auto& [id, lib] : classes) {
-      out << "[HKEY_CLASSES_ROOT\\" << id << "\\InprocServer32]\r\n";
-      if (lib != nullptr) out << "@=\"" << lib << "\"\r\n";
-      out << "\r\n";
-    }
+    std::string keys;
+    for (const auto& [id, lib] : classes) keys += testing::ClassRegistration(id, lib != nullptr ? lib : "");
+    registry_.Write(keys);
   }
   // The message of the AutomationError that creating `id` raises.
   static std::string CreateError(const std::string& id) {
@@ -62,7 +52,9 @@ class AutomationTest : public ::testing::Test {
     if (h != nullptr) dlclose(h);
     return h != nullptr;
   }
-  std::string dir_;
+  testing::TempDir temp_{"qrv-automation-"};
+  std::string dir_ = temp_.Path();
+  testing::ScopedRegistry registry_{dir_ + "/registry.reg"};
 };
 
 TEST_F(AutomationTest, CreatesAndCallsAnObjectByMethodNameInAnyCase) {

@@ -1,7 +1,7 @@
 // The two builds of the batch plug-in.
 //
 // Both plug-ins are built from the same sources. Each holds one compile-time
-// constant, answered by ThisBuild() (plugin/this_build.h), which the code
+// constant, answered by ThisBuild() (batch/this_build.h), which the code
 // inside the plug-in reads at the few places where the builds differ. The
 // libraries that both plug-ins share (profile readers, services, UI library)
 // are built once and take the build as a run-time argument from the plug-in.

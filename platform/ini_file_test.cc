@@ -1,10 +1,12 @@
 #include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace qrv {
 namespace {
@@ -82,18 +84,13 @@ TEST(IniFileTest, SectionValuesInFileOrder) {
 
 class IniFileOnDiskTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = ::testing::TempDir() + "/iniXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Write(const std::string& name, const std::string& bytes) {
     std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
+    testing::WriteFile(path, bytes);
     return path;
   }
-  std::string dir_;
+  testing::TempDir temp_{"ini"};
+  std::string dir_ = temp_.Path();
 };
 
 TEST_F(IniFileOnDiskTest, MissingFileGivesDefaults) {

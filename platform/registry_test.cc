@@ -8,26 +8,21 @@
 #include <fstream>
 
 #include "platform/registry_parse.h"
+#include "tests/support/files.h"
+#include "tests/support/registry_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace qrv {
 namespace {
 
 class RegistryFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = ::testing::TempDir() + "/regXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    path_ = dir_ + "/registry.reg";
-    setenv("QRV_REGISTRY", path_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("QRV_REGISTRY");
-    std::filesystem::remove_all(dir_);
-  }
-  void Write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
+  void Write(const std::string& bytes) { testing::WriteFile(path_, bytes); }
 
-  std::string dir_, path_;
+  testing::TempDir temp_{"reg"};
+  std::string dir_ = temp_.Path();
+  std::string path_ = dir_ + "/registry.reg";
+  testing::ScopedRegistry registry_{path_};
 };
 
 const char kExport[] =

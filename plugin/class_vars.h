@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "batch/batch_module.h"
-#include "plugin/svr_controller.h"
+#include "platform/svr_controller.h"
 
 namespace qrv {
 

@@ -2,15 +2,13 @@
 // run, freeing; and the plug-in's export list.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <set>
-#include <sstream>
 #include <vector>
 
 #include "plugin/class_vars.h"
 #include "plugin/dll_bt_svr_ctrller.h"
-#include "tests/e2e_installation.h"
+#include "tests/support/test_installation.h"
 
 namespace qrv {
 namespace {
@@ -84,7 +82,7 @@ TEST_F(ControllerTest, MissingJobClassRaisesAndLeavesNoModule) {
 }
 
 TEST_F(ControllerTest, TwoExecutesRunOneModule) {
-  testing::E2EInstallation inst;
+  testing::TestInstallation inst;
   TDLLBTSvrCtrller c;
   c.Execute(Params());
   TdmBatch* first = c.Module();
@@ -135,42 +133,19 @@ TEST_F(ControllerTest, FreeModuleOnce) {
 
 // Standard output and error of a shell command; fails the test when it fails.
 std::string CommandOutput(const std::string& cmd) {
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (p == nullptr) {
-    ADD_FAILURE() << "cannot run " << cmd;
-    return "";
-  }
   std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0) << cmd << "\n" << out;
+  EXPECT_EQ(testing::RunCommand(cmd + " 2>&1", &out), 0) << cmd << "\n" << out;
   return out;
 }
 
 // Both builds of the plug-in.
 std::vector<std::string> PluginFiles() {
-  const char* dir = std::getenv("QRV_BUILD_DIR");
-  if (dir == nullptr) {
-    ADD_FAILURE() << "QRV_BUILD_DIR is not set";
-    return {};
-  }
-  return {std::string(dir) + "/lib/GLEX07S.so", std::string(dir) + "/lib/second-build/GLEX07S.so"};
+  return {testing::BuildFile("lib/GLEX07S.so"), testing::BuildFile("lib/second-build/GLEX07S.so")};
 }
 
 TEST(PluginExportsTest, OnlyGetSvrController) {
   for (const std::string& file : PluginFiles()) {
-    const std::string out = CommandOutput("nm -D --defined-only '" + file + "'");
-    std::istringstream lines(out);
-    std::string line;
-    std::set<std::string> defined;
-    while (std::getline(lines, line)) {
-      std::istringstream fields(line);
-      std::string address, type, name;
-      fields >> address >> type >> name;
-      if (!name.empty()) defined.insert(type + " " + name);
-    }
-    EXPECT_EQ(defined, std::set<std::string>{"T GetSvrController"}) << file << "\n" << out;
+    EXPECT_EQ(testing::ExportedSymbols(file), std::set<std::string>{"T GetSvrController"}) << file;
   }
 }
 

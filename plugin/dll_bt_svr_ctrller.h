@@ -8,7 +8,7 @@
 #include <string>
 
 #include "batch/batch_module.h"
-#include "plugin/svr_controller.h"
+#include "platform/svr_controller.h"
 
 namespace qrv {
 

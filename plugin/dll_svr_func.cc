@@ -1,6 +1,6 @@
 // The library's one export.
 #include "plugin/class_vars.h"
-#include "plugin/svr_controller.h"
+#include "platform/svr_controller.h"
 
 extern "C" __attribute__((visibility("default"))) qrv::TDLLBaseSvrController* GetSvrController() {
   if (qrv::DLLSvrControllerClass == nullptr) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "batch/test_job.h"
-#include "plugin/this_build.h"
+#include "batch/this_build.h"
 
 namespace qrv::testing {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 TEST(SecondBuildFrameworkTest, IsTheSecondBuild) { EXPECT_EQ(ThisBuild(), Build::kSecond); }
 
 TEST(SecondBuildFrameworkTest, StampTimeIsTheRunDate) {
-  E2EInstallation inst;
+  TestInstallation inst;
   RecordingJob job;
   job.main_sql = "SELECT MF001 FROM $$ADMMF";
   job.do_one = [&job] { job.InsertClass("Z1"); };
@@ -40,7 +40,7 @@ TEST(SecondBuildFrameworkTest, ServiceBitsStartTheVariableManagerAndTheTallyServ
       {kServiceTally2, false, true, ""},  // started, but the information comes from the variable manager only
       {kServiceTally | kServiceTally2, true, true, "01"},
   };
-  E2EInstallation inst;
+  TestInstallation inst;
   for (const Case& c : cases) {
     RecordingJob job;
     job.flags = c.flags;
@@ -55,7 +55,7 @@ TEST(SecondBuildFrameworkTest, ServiceBitsStartTheVariableManagerAndTheTallyServ
 TEST(SecondBuildFrameworkTest, FailedStartsAddTheirMessages) {
   E2EOptions options;
   options.register_services = false;
-  E2EInstallation inst(options);
+  TestInstallation inst(options);
   // The tally service alone does not serve bit 1.
   RegisterProgId(inst, "TallyS.Class1", ServicesLibrary());
   struct Case {
@@ -74,7 +74,7 @@ TEST(SecondBuildFrameworkTest, FailedStartsAddTheirMessages) {
     EXPECT_TRUE(job.VarServer.Empty());
     EXPECT_EQ(job.GetSysValue("SYS015"), "");
   }
-  E2EInstallation bare(options);
+  TestInstallation bare(options);
   RecordingJob job;
   job.flags = kServiceTally | kServiceTally2;
   job.Run(Params());

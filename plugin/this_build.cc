@@ -1,4 +1,4 @@
-#include "plugin/this_build.h"
+#include "batch/this_build.h"
 
 #ifndef QRV_SECOND_BUILD
 #error "compile with QRV_SECOND_BUILD=0 (first build) or 1 (second build)"

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "platform/exception.h"
-#include "profile/installation_for_testing.h"
+#include "tests/support/installation_fixture.h"
 
 namespace qrv {
 namespace {

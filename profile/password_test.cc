@@ -1,6 +1,6 @@
 #include "profile/password.h"
 
-#include "profile/installation_for_testing.h"
+#include "tests/support/installation_fixture.h"
 
 namespace qrv {
 namespace {

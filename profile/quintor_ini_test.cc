@@ -1,7 +1,7 @@
 #include "profile/quintor_ini.h"
 
 #include "platform/os.h"
-#include "profile/installation_for_testing.h"
+#include "tests/support/installation_fixture.h"
 #include "profile/password.h"
 
 namespace qrv {
@@ -235,9 +235,8 @@ TEST_F(QuintorIniTest, ConversionModes) {
 // gives the same modes in both builds.
 TEST_F(QuintorIniTest, SecondBuildComputesConversionModesOnlyAfterReading) {
   const std::string acp950 =
-      "Windows Registry Editor Version 5.00\r\n\r\n"
       "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"=\"950\"\r\n";
-  WriteFile(root_ + "/registry.reg", acp950);
+  registry_->Write(acp950);
   EXPECT_EQ(TQuintorIniS(Build::kFirst).UIConvertMode, 4);
   EXPECT_EQ(TQuintorIniC(Build::kFirst).UIConvertMode, 4);
   TQuintorIniS s(Build::kSecond);
@@ -247,7 +246,7 @@ TEST_F(QuintorIniTest, SecondBuildComputesConversionModesOnlyAfterReading) {
   EXPECT_EQ(s.UIConvertMode, 0);
   EXPECT_EQ(c.UIConvertMode, 0);
 
-  WriteRegistry(PathValues(), acp950.substr(acp950.find("[HKEY")));
+  WriteRegistry(PathValues(), acp950);
   WriteFile(srv_ + "/QuintorS.ini", "[CodePage]\nDBCodePage=950\n");
   TQuintorIniS read(Build::kSecond);
   EXPECT_EQ(read.UIConvertMode, 4);

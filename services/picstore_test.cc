@@ -3,11 +3,11 @@
 #include "services/picstore.h"
 
 #include <QImage>
-#include <cstdio>
-#include <cstdlib>
+#include <set>
 #include <string>
 
 #include "gtest/gtest.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -23,7 +23,10 @@ TEST(PicStore, DeliversEveryNumberUpToItsMaximum) {
 }
 
 TEST(PicStore, GlyphCountsOfTheNumbersTheControlsUse) {
-  struct Case { int number; int glyphs; };
+  struct Case {
+    int number;
+    int glyphs;
+  };
   for (Case c : {Case{4, 2}, Case{8, 1}, Case{47, 1}}) {
     QImage image;
     ASSERT_TRUE(LoadBmp(&image, c.number));
@@ -47,16 +50,8 @@ TEST(PicStore, RefusesNumbersOutsideItsRangeAndLeavesTheImage) {
 }
 
 TEST(PicStore, ExportsItsTwoFunctionsOnly) {
-  const char* build = std::getenv("QRV_BUILD_DIR");
-  std::string cmd = "nm -D --defined-only " + std::string(build ? build : ".") +
-                    "/lib/libPicStore.so | awk '{print $3}' | sort";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buf[256];
-  while (fgets(buf, sizeof buf, pipe) != nullptr) out += buf;
-  pclose(pipe);
-  EXPECT_EQ(out, "GetMaxBmpID\nLoadBmp\n");
+  EXPECT_EQ(qrv::testing::ExportedSymbols(qrv::testing::BuildFile("lib/libPicStore.so")),
+            (std::set<std::string>{"T GetMaxBmpID", "T LoadBmp"}));
 }
 
 }  // namespace

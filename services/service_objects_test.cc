@@ -6,34 +6,24 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "gtest/gtest.h"
 #include "platform/automation.h"
 #include "platform/os.h"
+#include "tests/support/files.h"
+#include "tests/support/registry_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace qrv {
 namespace {
 
-std::string BuildDir() {
-  const char* build = std::getenv("QRV_BUILD_DIR");
-  return build != nullptr ? build : ".";
-}
-std::string ServicesLibrary() { return BuildDir() + "/lib/qrvservices.so"; }
+using testing::ReadFile;
+using testing::WriteFile;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
+std::string ServicesLibrary() { return testing::BuildFile("lib/qrvservices.so"); }
 
 void Exec(sqlite3* db, const std::string& sql) {
   char* error = nullptr;
@@ -49,9 +39,9 @@ class ServicesTest : public ::testing::Test {
     ASSERT_TRUE(FileExists(ServicesLibrary())) << ServicesLibrary() << " not built (set QRV_BUILD_DIR)";
     const char* schema = std::getenv("QRV_SCHEMA");
     ASSERT_NE(schema, nullptr) << "QRV_SCHEMA (the ERP schema file) is not set";
-    std::string pattern = TempDirectory() + "/qrv-services-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    temp_ = std::make_unique<testing::TempDir>("qrv-services-");
+    dir_ = temp_->Path();
+    registry_ = std::make_unique<testing::ScopedRegistry>(dir_ + "/registry.reg");
 
     WriteRegistry(/*with_server_path=*/true);
     WriteFile(dir_ + "/QuintorS.ini",
@@ -69,13 +59,13 @@ class ServicesTest : public ::testing::Test {
     sqlite3_close(db);
   }
   void TearDown() override {
-    unsetenv("QRV_REGISTRY");
-    std::system(("rm -rf '" + dir_ + "'").c_str());
+    registry_.reset();
+    temp_.reset();
   }
 
   void WriteRegistry(bool with_server_path, const std::string& db_path = "") {
     const std::string lib = ServicesLibrary();
-    std::string reg = "Windows Registry Editor Version 5.00\r\n\r\n";
+    std::string reg;
     if (with_server_path) {
       reg += "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Quintor]\r\n\"ServerPath\"=\"" + dir_ + "\"\r\n\r\n";
     }
@@ -83,10 +73,9 @@ class ServicesTest : public ::testing::Test {
            (db_path.empty() ? dir_ + "/system.db" : db_path) + "\"\r\n\r\n";
     for (const char* id :
          {"TallyS.Class1", "VarKeepS.Class1", "CheckerS.Class1", "TxnHub.TxnManager", "Nobody.Class1"}) {
-      reg += "[HKEY_CLASSES_ROOT\\" + std::string(id) + "\\InprocServer32]\r\n@=\"" + lib + "\"\r\n\r\n";
+      reg += testing::ClassRegistration(id, lib);
     }
-    WriteFile(dir_ + "/registry.reg", reg);
-    setenv("QRV_REGISTRY", (dir_ + "/registry.reg").c_str(), 1);
+    registry_->Write(reg);
   }
 
   // The message of the exception GetSysInfo raises.
@@ -100,6 +89,8 @@ class ServicesTest : public ::testing::Test {
     return "";
   }
 
+  std::unique_ptr<testing::TempDir> temp_;
+  std::unique_ptr<testing::ScopedRegistry> registry_;
   std::string dir_;
 };
 
@@ -185,20 +176,7 @@ TEST_F(ServicesTest, CheckerAndTransactionManagerAreCreatableWithoutMethods) {
 
 TEST(ServicesLibrary, ExportsOnlyTheFactory) {
   ASSERT_TRUE(FileExists(ServicesLibrary())) << ServicesLibrary();
-  FILE* nm = popen(("nm -D --defined-only '" + ServicesLibrary() + "' 2>&1").c_str(), "r");
-  ASSERT_NE(nm, nullptr);
-  std::string exported;
-  char line[1024];
-  while (fgets(line, sizeof line, nm) != nullptr) {
-    std::istringstream fields(line);
-    std::string address, kind, name;
-    fields >> address >> kind >> name;
-    // Version nodes of the map file show as absolute symbols; they export no code.
-    if (kind == "A") continue;
-    exported += name + " ";
-  }
-  ASSERT_EQ(pclose(nm), 0) << exported;
-  EXPECT_EQ(exported, "QrvCreateObject ");
+  EXPECT_EQ(testing::ExportedSymbols(ServicesLibrary()), std::set<std::string>{"T QrvCreateObject"});
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // its parent.
 #include <gtest/gtest.h>
 
-#include "tests/e2e_installation.h"
+#include "tests/support/e2e_installation.h"
 
 namespace qrv::testing {
 namespace {
@@ -23,7 +23,7 @@ INSERT INTO ACTMA (MA001,MA002,MA003,MA008,MA019,MA022) VALUES
   // Rows of account 2001 come in table order: (2001, 7702) first, when 2001
   // has no label yet, so 7702 is labelled from its own code; then 2001
   // itself, then 200101 below it.
-  EXPECT_EQ(E2EInstallation::ReadFile(inst.OutputDir() + "KM.TXT"),
+  EXPECT_EQ(ReadFile(inst.OutputDir() + "KM.TXT"),
             Gbk("\"2001\"\t\"甲\"\t1\t\"\"\t\"\"\t\"负债\"\t\"一般科目\"\r\n"
                 "\"2001-01\"\t\"甲-丙\"\t1\t\"\"\t\"\"\t\"负债\"\t\"一般科目\"\r\n"
                 "\"7702-\"\t\"甲-乙\"\t1\t\"\"\t\"\"\t\"负债\"\t\"一般科目\"\r\n"

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "platform/codepage.h"
-#include "tests/e2e_installation.h"
+#include "tests/support/e2e_installation.h"
 
 namespace qrv::testing {
 namespace {
@@ -81,7 +81,7 @@ class ExportBig5Test : public ::testing::Test {
   // A file of the output directory decoded from code page 950; the bytes must
   // be code page 950 throughout (decoding and encoding again gives them back).
   std::string Decoded(const std::string& path) const {
-    const std::string bytes = E2EInstallation::ReadFile(path);
+    const std::string bytes = ReadFile(path);
     const CodePageEncoder& big5 = CodePageEncoder::For("950");
     std::string text = big5.Decode(bytes), again, bad;
     EXPECT_TRUE(big5.Encode(text, again, &bad)) << path << ": " << bad;
@@ -114,11 +114,11 @@ TEST_F(ExportBig5Test, SimplifiedOnlyCharacterInASummaryFailsTheVoucherWriter) {
   ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_EQ(outcome.commits, 0);
   EXPECT_NE(outcome.message_text.find("Commits: 0 Records"), std::string::npos) << outcome.message_text;
-  EXPECT_FALSE(E2EInstallation::Exists(inst_.OutputDir() + "PZ.TXT"));
+  EXPECT_FALSE(Exists(inst_.OutputDir() + "PZ.TXT"));
   // The files of the writers before it stay.
   EXPECT_EQ(Out("MS.TXT"), kDescription);
   EXPECT_EQ(Out("KM.TXT"), kAccounts);
-  EXPECT_TRUE(E2EInstallation::Exists(inst_.OutputDir() + "YE.TXT"));
+  EXPECT_TRUE(Exists(inst_.OutputDir() + "YE.TXT"));
   const std::string log = Decoded(inst_.LogDir() + "0001A.htm");
   // The log names the character; being outside code page 950 itself, it is
   // written there as a character reference.
@@ -142,7 +142,7 @@ TEST_F(ExportBig5Test, SecondBuildConvertsThroughTheLanguageObject) {
   EXPECT_EQ(Out("KM.TXT"), kAccounts);
   EXPECT_EQ(Out("PZ.TXT"), kVouchers);
 
-  std::string registry = E2EInstallation::ReadFile(inst_.Root() + "/registry.reg");
+  std::string registry = ReadFile(inst_.Root() + "/registry.reg");
   const size_t block = registry.find("[HKEY_CLASSES_ROOT\\LingoS.Class1\\InprocServer32]");
   ASSERT_NE(block, std::string::npos);
   registry.erase(block, registry.find("\r\n\r\n", block) + 4 - block);
@@ -151,7 +151,7 @@ TEST_F(ExportBig5Test, SecondBuildConvertsThroughTheLanguageObject) {
   outcome = inst_.Run(inst_.ExportParams("2003", "Y", FullYear()), second);
   ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_EQ(outcome.commits, 0);
-  EXPECT_FALSE(E2EInstallation::Exists(inst_.OutputDir() + "MS.TXT"));
+  EXPECT_FALSE(Exists(inst_.OutputDir() + "MS.TXT"));
   const std::string log = Decoded(inst_.LogDir() + "0001A.htm");
   EXPECT_NE(log.find("LingoS.Class1"), std::string::npos) << log;
 }
@@ -160,10 +160,9 @@ TEST_F(ExportBig5Test, SecondBuildConvertsThroughTheLanguageObject) {
 // language library is not: the first writer fails with the loader's message.
 TEST_F(ExportBig5Test, LanguageLibraryThatCannotBeLoadedFailsTheWriter) {
   namespace fs = std::filesystem;
-  const std::string build = std::getenv("QRV_BUILD_DIR");
   const std::string alone = inst_.Root() + "/alone";
   fs::create_directories(alone);
-  fs::copy_file(build + "/lib/GLEX07S.so", alone + "/GLEX07S.so");
+  fs::copy_file(PluginPathOf(PluginBuild::kFirst), alone + "/GLEX07S.so");
   const std::string entry = inst_.Root() + "/entry.json";
   {
     FILE* f = std::fopen(entry.c_str(), "w");
@@ -174,11 +173,9 @@ TEST_F(ExportBig5Test, LanguageLibraryThatCannotBeLoadedFailsTheWriter) {
                f);
     std::fclose(f);
   }
-  const std::string cmd =
-      build + "/bin/qrvbatch run '" + entry + "' --plugin '" + alone + "/GLEX07S.so' 2>&1";
   std::string out;
-  EXPECT_GT(E2EInstallation::RunCommand(cmd, &out), 0) << out;
-  EXPECT_FALSE(E2EInstallation::Exists(inst_.OutputDir() + "MS.TXT"));
+  EXPECT_GT(RunHostCommand("run '" + entry + "' --plugin '" + alone + "/GLEX07S.so'", &out), 0) << out;
+  EXPECT_FALSE(Exists(inst_.OutputDir() + "MS.TXT"));
   const std::string log = Decoded(inst_.LogDir() + "0001A.htm");
   EXPECT_NE(log.find("Load Library Verezevuzi.so Error!\r\nSave TXT File Error !\r\n"), std::string::npos) << log;
 }

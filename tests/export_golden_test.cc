@@ -6,7 +6,7 @@
 #include <clocale>
 #include <filesystem>
 
-#include "tests/e2e_installation.h"
+#include "tests/support/e2e_installation.h"
 #include "tests/golden_ledger.h"
 
 namespace qrv::testing {
@@ -84,19 +84,13 @@ std::string Normalized(std::string text) {
 
 Variant FullYear() { return Variant::ArrayOf({Variant("\x04"), Variant("20030101"), Variant("20031231")}); }
 
-E2EOptions WithPlugin(PluginBuild build) {
-  E2EOptions options;
-  options.plugin = PluginPathOf(build);
-  return options;
-}
-
 // Every export test runs against both builds of the plug-in; they differ in
 // the opening balances only.
 class ExportGoldenTest : public ::testing::TestWithParam<PluginBuild> {
  protected:
   ExportGoldenTest() : inst_(WithPlugin(GetParam())) {}
   void SetUp() override { inst_.ExecCompany(kLedger); }
-  std::string Out(const std::string& name) const { return E2EInstallation::ReadFile(inst_.OutputDir() + name); }
+  std::string Out(const std::string& name) const { return ReadFile(inst_.OutputDir() + name); }
   static std::string Balances() { return GetParam() == PluginBuild::kSecond ? kBalancesSecond : kBalances; }
   E2EInstallation inst_;
 };
@@ -131,7 +125,7 @@ TEST_P(ExportGoldenTest, SameBytesUnderADecimalCommaLocale) {
 TEST_P(ExportGoldenTest, RunLogHoldsEveryFileAsItsListText) {
   RunOutcome outcome = inst_.Run(inst_.ExportParams("2003", "Y", FullYear()));
   ASSERT_FALSE(outcome.raised) << outcome.error;
-  std::string log = E2EInstallation::ReadFile(inst_.LogDir() + "0001A.htm");
+  std::string log = ReadFile(inst_.LogDir() + "0001A.htm");
   ASSERT_FALSE(log.empty());
   const std::string out = inst_.OutputDir();
   const std::string head =
@@ -155,7 +149,7 @@ TEST_P(ExportGoldenTest, RunLogHoldsEveryFileAsItsListText) {
 TEST_P(ExportGoldenTest, LogSwitchOffWritesNoLog) {
   RunOutcome outcome = inst_.Run(inst_.ExportParams("2003", " N ", FullYear()));
   ASSERT_FALSE(outcome.raised) << outcome.error;
-  EXPECT_FALSE(E2EInstallation::Exists(inst_.LogDir() + "0001A.htm"));
+  EXPECT_FALSE(Exists(inst_.LogDir() + "0001A.htm"));
   EXPECT_EQ(Out("KM.TXT"), Gbk(kAccounts));
 }
 
@@ -164,7 +158,7 @@ TEST_P(ExportGoldenTest, EmptyDataFilesAreNotWrittenAndTheRunSucceeds) {
   RunOutcome outcome = inst_.Run(inst_.ExportParams("2003", "Y", FullYear()));
   ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_EQ(outcome.message_text, "Commits: 1 Records, RollBacks: 0 Records; ");
-  EXPECT_FALSE(E2EInstallation::Exists(inst_.OutputDir() + "PZ.TXT"));
+  EXPECT_FALSE(Exists(inst_.OutputDir() + "PZ.TXT"));
   std::string desc = Out("MS.TXT");
   EXPECT_EQ(desc.find(Gbk("期间=")), std::string::npos);
 }
@@ -176,9 +170,9 @@ TEST_P(ExportGoldenTest, AccountWriterFailureStopsTheSequenceWithNoCommit) {
   ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_EQ(outcome.message_text, "存档失败!; Commits: 0 Records, RollBacks: 0 Records; ");
   EXPECT_EQ(Out("MS.TXT"), Gbk(kDescription));
-  EXPECT_FALSE(E2EInstallation::Exists(inst_.OutputDir() + "YE.TXT"));
-  EXPECT_FALSE(E2EInstallation::Exists(inst_.OutputDir() + "PZ.TXT"));
-  std::string log = E2EInstallation::ReadFile(inst_.LogDir() + "0001A.htm");
+  EXPECT_FALSE(Exists(inst_.OutputDir() + "YE.TXT"));
+  EXPECT_FALSE(Exists(inst_.OutputDir() + "PZ.TXT"));
+  std::string log = ReadFile(inst_.LogDir() + "0001A.htm");
   EXPECT_NE(log.find("Save TXT File Error !\r\n"), std::string::npos);
 }
 
@@ -187,9 +181,9 @@ TEST_P(ExportGoldenTest, CharacterOutsideTheCodePageFailsThatWriter) {
   RunOutcome outcome = inst_.Run(inst_.ExportParams("2003", "Y", FullYear()));
   ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_EQ(outcome.commits, 0);
-  EXPECT_FALSE(E2EInstallation::Exists(inst_.OutputDir() + "PZ.TXT"));
+  EXPECT_FALSE(Exists(inst_.OutputDir() + "PZ.TXT"));
   EXPECT_EQ(Out("YE.TXT"), Gbk(Balances()));
-  std::string log = E2EInstallation::ReadFile(inst_.LogDir() + "0001A.htm");
+  std::string log = ReadFile(inst_.LogDir() + "0001A.htm");
   EXPECT_NE(log.find("U+1F600"), std::string::npos);
 }
 
@@ -199,8 +193,8 @@ TEST_P(ExportGoldenTest, FileNameLeavingTheOutputDirectoryFailsTheWriter) {
   RunOutcome outcome = inst_.Run(params);
   ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_EQ(outcome.commits, 0);
-  EXPECT_FALSE(E2EInstallation::Exists(inst_.ServerPath() + "S_DATA/escape.txt"));
-  std::string log = E2EInstallation::ReadFile(inst_.LogDir() + "0001A.htm");
+  EXPECT_FALSE(Exists(inst_.ServerPath() + "S_DATA/escape.txt"));
+  std::string log = ReadFile(inst_.LogDir() + "0001A.htm");
   EXPECT_NE(log.find("The file name \"../escape.txt\" does not name a file in "), std::string::npos);
   EXPECT_NE(log.find("Save TXT File Error !"), std::string::npos);
 }
@@ -219,19 +213,16 @@ TEST_P(ExportGoldenTest, DateRangeSelectsVouchers) {
 // The same export through the ODBC backend (the SQLite ODBC driver) gives the
 // same bytes.
 TEST(ExportOdbcTest, SameBytesThroughOdbc) {
-  E2EOptions options;
-  options.odbc = true;
-  options.database = "main";
-  E2EInstallation inst(options);
+  E2EInstallation inst(ThroughOdbc());
   inst.ExecCompany(kLedger);
   RunOutcome outcome = inst.Run(inst.ExportParams("2003", "N", FullYear()));
   ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_EQ(outcome.message_text, "Commits: 1 Records, RollBacks: 0 Records; ");
   const std::string out = inst.OutputDir();
-  EXPECT_EQ(E2EInstallation::ReadFile(out + "MS.TXT"), Gbk(kDescription));
-  EXPECT_EQ(E2EInstallation::ReadFile(out + "KM.TXT"), Gbk(kAccounts));
-  EXPECT_EQ(E2EInstallation::ReadFile(out + "YE.TXT"), Gbk(kBalances));
-  EXPECT_EQ(E2EInstallation::ReadFile(out + "PZ.TXT"), Gbk(Normalized(kVoucherRecords) + "\x1a\r\n"));
+  EXPECT_EQ(ReadFile(out + "MS.TXT"), Gbk(kDescription));
+  EXPECT_EQ(ReadFile(out + "KM.TXT"), Gbk(kAccounts));
+  EXPECT_EQ(ReadFile(out + "YE.TXT"), Gbk(kBalances));
+  EXPECT_EQ(ReadFile(out + "PZ.TXT"), Gbk(Normalized(kVoucherRecords) + "\x1a\r\n"));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/e2e_installation.h"
+#include "tests/support/e2e_installation.h"
 
 namespace qrv::testing {
 namespace {
@@ -29,7 +29,7 @@ const char kGoodEntry[] =
 
 // Replaces the first `from` in a file of the installation by `to`.
 void Edit(const std::string& path, const std::string& from, const std::string& to) {
-  std::string text = E2EInstallation::ReadFile(path);
+  std::string text = ReadFile(path);
   size_t at = text.find(from);
   ASSERT_NE(at, std::string::npos) << from << " not in " << path;
   text.replace(at, from.size(), to);
@@ -117,7 +117,7 @@ TEST(FailureMessagesTest, EachFailureNamesItsCause) {
       EXPECT_NE(out.find(WithRoot(text, inst.Root())), std::string::npos) << WithRoot(text, inst.Root()) << "\n" << out;
     }
     if (!c.in_log.empty()) {
-      const std::string log = E2EInstallation::ReadFile(inst.LogDir() + "0001A.htm");
+      const std::string log = ReadFile(inst.LogDir() + "0001A.htm");
       for (const std::string& text : c.in_log) {
         EXPECT_NE(log.find(Gbk(WithRoot(text, inst.Root()))), std::string::npos) << WithRoot(text, inst.Root());
       }

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/e2e_installation.h"
+#include "tests/support/e2e_installation.h"
 
 namespace qrv::testing {
 namespace {
@@ -41,12 +41,9 @@ class HostTest : public ::testing::Test {
   void SetUp() override { inst_.ExecCompany(kLedger); }
 
   // Runs the host with arguments; returns the exit status, output in *out.
-  int Host(const std::string& args, std::string* out) const {
-    return E2EInstallation::RunCommand(std::string(std::getenv("QRV_BUILD_DIR")) + "/bin/qrvbatch " + args + " 2>&1",
-                                       out);
-  }
+  int Host(const std::string& args, std::string* out) const { return RunHostCommand(args, out); }
   bool NothingRan() const {
-    return !E2EInstallation::Exists(inst_.LogDir()) && !E2EInstallation::Exists(inst_.OutputDir());
+    return !Exists(inst_.LogDir()) && !Exists(inst_.OutputDir());
   }
   E2EInstallation inst_;
 };
@@ -57,8 +54,8 @@ TEST_F(HostTest, GoodExportExitsZero) {
   EXPECT_NE(out.find("Result:  E;-1; \nMessage: Commits: 1 Records, RollBacks: 0 Records; \n"),
             std::string::npos)
       << out;
-  EXPECT_TRUE(E2EInstallation::Exists(inst_.OutputDir() + "KM.TXT"));
-  EXPECT_TRUE(E2EInstallation::Exists(inst_.LogDir() + "0001A.htm"));
+  EXPECT_TRUE(Exists(inst_.OutputDir() + "KM.TXT"));
+  EXPECT_TRUE(Exists(inst_.LogDir() + "0001A.htm"));
 }
 
 TEST_F(HostTest, LogWriteErrorDoesNotHideTheCommit) {
@@ -92,7 +89,7 @@ TEST_F(HostTest, RaisingJobExitsOne) {
   EXPECT_EQ(inst_.RunHost(Entry(), &out), 1) << out;
   EXPECT_NE(out.find("qrvbatch: the job raised: "), std::string::npos) << out;
   EXPECT_NE(out.find("Result:  \nMessage: \n"), std::string::npos) << out;
-  EXPECT_FALSE(E2EInstallation::Exists(inst_.LogDir() + "0001A.htm"));
+  EXPECT_FALSE(Exists(inst_.LogDir() + "0001A.htm"));
 }
 
 TEST_F(HostTest, MalformedEntryExitsTwoAndRunsNothing) {
@@ -151,9 +148,9 @@ TEST_F(HostTest, YearGivenAsANumberIsBoundAsText) {
   entry.replace(entry.find("\"2003\""), 6, "2003.0");
   std::string out;
   EXPECT_EQ(inst_.RunHost(entry, &out), 0) << out;
-  const std::string balances = E2EInstallation::ReadFile(inst_.OutputDir() + "YE.TXT");
+  const std::string balances = ReadFile(inst_.OutputDir() + "YE.TXT");
   EXPECT_NE(balances.find("\"1001\"\t10\r\n"), std::string::npos) << balances;
-  const std::string description = E2EInstallation::ReadFile(inst_.OutputDir() + "MS.TXT");
+  const std::string description = ReadFile(inst_.OutputDir() + "MS.TXT");
   EXPECT_NE(description.find(Gbk("会计年度=2003\r\n")), std::string::npos);
 }
 

@@ -16,7 +16,7 @@
 #include <map>
 #include <thread>
 
-#include "tests/e2e_installation.h"
+#include "tests/support/e2e_installation.h"
 #include "tests/golden_ledger.h"
 
 namespace qrv::testing {
@@ -60,7 +60,7 @@ class OutputDirTest : public ::testing::Test {
     std::map<std::string, std::string> files;
     for (const char* name : kFiles) {
       const std::string path = inst_.OutputDir() + name;
-      files[name] = E2EInstallation::Exists(path) ? E2EInstallation::ReadFile(path) : "(none)";
+      files[name] = Exists(path) ? ReadFile(path) : "(none)";
     }
     return files;
   }
@@ -82,7 +82,7 @@ class OutputDirTest : public ::testing::Test {
       std::fputs(entry_json.c_str(), f);
       std::fclose(f);
     }
-    const std::string host = std::string(std::getenv("QRV_BUILD_DIR")) + "/bin/qrvbatch";
+    const std::string host = HostBinary();
     const std::string out = inst_.Root() + "/out-" + tag + ".txt";
     pid_t pid = fork();
     if (pid == 0) {
@@ -109,17 +109,17 @@ class OutputDirTest : public ::testing::Test {
 
 TEST_F(OutputDirTest, DataFileWithoutRecordsRemovesTheEarlierFile) {
   ExpectCompleteRun(inst_.Run(inst_.ExportParams("2003", "Y", Range("20030101", "20031231"))));
-  for (const char* name : kFiles) ASSERT_TRUE(E2EInstallation::Exists(inst_.OutputDir() + name)) << name;
+  for (const char* name : kFiles) ASSERT_TRUE(Exists(inst_.OutputDir() + name)) << name;
 
   // No accounts (so no balances) and no vouchers this time: the three data
   // files of the first run would look current beside the new description.
   inst_.ExecCompany("DELETE FROM ACTMA; DELETE FROM ACTTA; DELETE FROM ACTTB;");
   ExpectCompleteRun(inst_.Run(inst_.ExportParams("2003", "Y", Range("20030101", "20031231"))));
-  EXPECT_TRUE(E2EInstallation::Exists(inst_.OutputDir() + "MS.TXT"));
+  EXPECT_TRUE(Exists(inst_.OutputDir() + "MS.TXT"));
   for (const char* name : {"KM.TXT", "YE.TXT", "PZ.TXT"}) {
-    EXPECT_FALSE(E2EInstallation::Exists(inst_.OutputDir() + name)) << name;
+    EXPECT_FALSE(Exists(inst_.OutputDir() + name)) << name;
   }
-  const std::string log = E2EInstallation::ReadFile(inst_.LogDir() + "0001A.htm");
+  const std::string log = ReadFile(inst_.LogDir() + "0001A.htm");
   EXPECT_EQ(log.find(" INTO " + inst_.OutputDir() + "KM.TXT"), std::string::npos);
   EXPECT_TRUE(TempFiles(inst_.OutputDir()).empty());
 }
@@ -146,7 +146,7 @@ TEST_F(OutputDirTest, EqualFileNamesAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(outcome.commits, 0);
     EXPECT_NE(outcome.message_text.find(c.message), std::string::npos) << outcome.message_text;
     EXPECT_TRUE(!fs::exists(inst_.OutputDir()) || fs::is_empty(inst_.OutputDir())) << c.message;
-    EXPECT_FALSE(E2EInstallation::Exists(inst_.LogDir() + "0001A.htm"));
+    EXPECT_FALSE(Exists(inst_.LogDir() + "0001A.htm"));
   }
 }
 
@@ -163,7 +163,7 @@ TEST_F(OutputDirTest, DirectoryHeldByAnotherRunFailsAfterTheWaitAndWritesNothing
   EXPECT_NE(outcome.message_text.find("The directory " + dir + " is locked by another process"), std::string::npos)
       << outcome.message_text;
   EXPECT_TRUE(fs::is_empty(dir));
-  const std::string log = E2EInstallation::ReadFile(inst_.LogDir() + "0001A.htm");
+  const std::string log = ReadFile(inst_.LogDir() + "0001A.htm");
   EXPECT_NE(log.find("Save TXT File Error !"), std::string::npos);
 
   // Released while the next run waits: that run goes on and succeeds.
@@ -184,8 +184,8 @@ TEST_F(OutputDirTest, TwoConcurrentExportsLeaveOneCompleteSet) {
     pid_t a = StartHost(EntryJson("ORG-A"), "a");
     pid_t b = StartHost(EntryJson("ORG-B", "20040101", "20040101"), "b");
     int sa = Wait(a), sb = Wait(b);
-    ASSERT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0) << E2EInstallation::ReadFile(inst_.Root() + "/out-a.txt");
-    ASSERT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0) << E2EInstallation::ReadFile(inst_.Root() + "/out-b.txt");
+    ASSERT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0) << ReadFile(inst_.Root() + "/out-a.txt");
+    ASSERT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0) << ReadFile(inst_.Root() + "/out-b.txt");
     std::map<std::string, std::string> files = Files();
     const bool a_last = files["MS.TXT"].find("ORG-A") != std::string::npos;
     if (a_last) {
@@ -208,9 +208,9 @@ TEST_F(OutputDirTest, CharacterOutsideTheCodePageLateInALargeFileFailsItCleanly)
   RunOutcome outcome = inst_.Run(inst_.ExportParams("2003", "Y", Range("20030101", "20031231")));
   ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_EQ(outcome.commits, 0);
-  EXPECT_FALSE(E2EInstallation::Exists(inst_.OutputDir() + "PZ.TXT"));
-  EXPECT_TRUE(E2EInstallation::Exists(inst_.OutputDir() + "YE.TXT"));
-  const std::string log = E2EInstallation::ReadFile(inst_.LogDir() + "0001A.htm");
+  EXPECT_FALSE(Exists(inst_.OutputDir() + "PZ.TXT"));
+  EXPECT_TRUE(Exists(inst_.OutputDir() + "YE.TXT"));
+  const std::string log = ReadFile(inst_.LogDir() + "0001A.htm");
   EXPECT_NE(log.find("U+1F600"), std::string::npos);
   EXPECT_EQ(log.find(" INTO " + inst_.OutputDir() + "PZ.TXT"), std::string::npos);
   EXPECT_NE(log.find(" INTO " + inst_.OutputDir() + "YE.TXT"), std::string::npos);

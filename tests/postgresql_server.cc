@@ -2,14 +2,12 @@
 
 #include <glob.h>
 #include <pwd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "tests/support/files.h"
 
 namespace qrv::testing {
 
@@ -27,24 +25,7 @@ std::string Glob(const std::string& pattern, bool last) {
 }
 
 // Runs a shell command; its output (standard output and error) and status.
-int Run(const std::string& command, std::string* output) {
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return -1;
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  const int status = pclose(p);
-  if (output) *output = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+int Run(const std::string& command, std::string* output) { return RunCommand(command + " 2>&1", output); }
 
 }  // namespace
 
@@ -84,7 +65,7 @@ void PostgresqlServer::Start() {
   if (Run(AsServerUser(bin_ + "/pg_ctl -D " + dir_ + "/data -w -t 60 -l " + dir_ + "/server.log -o \"" +
                        options + "\" start"),
           &out) != 0)
-    throw std::runtime_error("pg_ctl start failed:\n" + out + "\n" + ReadAll(dir_ + "/server.log"));
+    throw std::runtime_error("pg_ctl start failed:\n" + out + "\n" + ReadFile(dir_ + "/server.log"));
   running_ = true;
   Psql("CREATE DATABASE qrv ENCODING 'UTF8' TEMPLATE template0");
 }
@@ -110,10 +91,7 @@ std::string PostgresqlServer::PsqlFileCommand(const std::string& script) const {
 
 std::string PostgresqlServer::Psql(const std::string& sql) const {
   const std::string script = dir_ + "/psql-" + std::to_string(getpid()) + ".sql";
-  {
-    std::ofstream out(script, std::ios::binary);
-    out << sql;
-  }
+  WriteFile(script, sql);
   // CREATE DATABASE runs on the maintenance database.
   const std::string db = sql.rfind("CREATE DATABASE", 0) == 0 ? "postgres" : "qrv";
   std::string out;

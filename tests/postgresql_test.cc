@@ -16,7 +16,7 @@
 
 #include "demo/installation.h"
 #include "demo/synthetic_ledger.h"
-#include "tests/e2e_installation.h"
+#include "tests/support/e2e_installation.h"
 #include "tests/golden_ledger.h"
 #include "tests/postgresql_server.h"
 
@@ -26,8 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kFiles[] = {"GLEX07.TXT", "KMDM.TXT", "NCYE.TXT", "PZ.TXT"};
-
-std::string BuildDir() { return std::getenv("QRV_BUILD_DIR"); }
 
 // A process of the test's own, started through the shell; its output is read
 // when it ends.
@@ -57,11 +55,10 @@ class Child {
 };
 
 std::string ExportCommand(const InstallationPaths& p, const std::string& env = "") {
-  return env + " QRV_REGISTRY='" + p.registry_file + "' '" + BuildDir() + "/bin/qrvbatch' run '" +
-         p.entry_file + "'";
+  return env + " QRV_REGISTRY='" + p.registry_file + "' '" + HostBinary() + "' run '" + p.entry_file + "'";
 }
 
-std::string Read(const std::string& path) { return E2EInstallation::ReadFile(path); }
+std::string Read(const std::string& path) { return ReadFile(path); }
 
 struct Files {
   std::string text[4];
@@ -114,7 +111,7 @@ class PostgresqlExportTest : public ::testing::Test {
                                        const std::string& database, LedgerFiller fill = {}) {
     InstallationOptions o;
     o.dir = (work_ / name).string();
-    o.lib_dir = BuildDir() + "/lib";
+    o.lib_dir = BuildFile("lib");
     o.company = company;
     o.database = database;
     o.fill_ledger = std::move(fill);
@@ -208,7 +205,7 @@ TEST_F(PostgresqlExportTest, GoldenLedgerGivesTheFilesOfSqlite) {
 }
 
 TEST_F(PostgresqlExportTest, DemoCommandGivesTheFilesOfSqlite) {
-  const std::string host = "'" + BuildDir() + "/bin/qrvbatch' demo ";
+  const std::string host = "'" + HostBinary() + "' demo ";
   Child sqlite(host + "'" + (work_ / "sqlite").string() + "'");
   ASSERT_EQ(sqlite.Wait(), 0) << sqlite.Output();
   Child server(host + "'" + (work_ / "server").string() + "' --postgresql '" + server_->Connection() + "'");

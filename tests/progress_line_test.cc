@@ -15,6 +15,7 @@
 
 #include "demo/installation.h"
 #include "demo/synthetic_ledger.h"
+#include "tests/support/e2e_installation.h"
 
 namespace qrv {
 namespace {
@@ -29,7 +30,7 @@ std::string RunOnTerminal(const std::string& entry, const std::string& registry,
   pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
   if (pid == 0) {
     setenv("QRV_REGISTRY", registry.c_str(), 1);
-    const std::string host = std::string(std::getenv("QRV_BUILD_DIR")) + "/bin/qrvbatch";
+    const std::string host = testing::HostBinary();
     execl(host.c_str(), host.c_str(), "run", entry.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/e2e_installation.h"
+#include "tests/support/e2e_installation.h"
 #include "tests/golden_ledger.h"
 
 namespace qrv::testing {
@@ -37,12 +37,7 @@ size_t Count(const std::string& text, const std::string& what) {
 
 class ProgressWindowTest : public ::testing::TestWithParam<PluginBuild> {
  protected:
-  ProgressWindowTest() : inst_(Options()) { inst_.ExecCompany(kLedger); }
-  static E2EOptions Options() {
-    E2EOptions options;
-    options.plugin = PluginPathOf(GetParam());
-    return options;
-  }
+  ProgressWindowTest() : inst_(WithPlugin(GetParam())) { inst_.ExecCompany(kLedger); }
   E2EInstallation inst_;
 };
 

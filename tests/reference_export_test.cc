@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "platform/codepage.h"
-#include "tests/e2e_installation.h"
+#include "tests/support/e2e_installation.h"
 #include "tests/golden_ledger.h"
 
 namespace qrv::testing {
@@ -98,12 +98,12 @@ class ReferenceExportTest : public ::testing::Test {
     for (const ReferenceFile& f : ref.files) {
       const std::string path = inst_.OutputDir() + f.name;
       if (!f.written) {
-        EXPECT_FALSE(E2EInstallation::Exists(path))
+        EXPECT_FALSE(Exists(path))
             << f.name << " written although the reference has no rows";
         continue;
       }
-      ASSERT_TRUE(E2EInstallation::Exists(path)) << f.name << " missing";
-      const std::string bytes = E2EInstallation::ReadFile(path);
+      ASSERT_TRUE(Exists(path)) << f.name << " missing";
+      const std::string bytes = ReadFile(path);
       const std::string diff = FirstDifference(f.content, gbk.Decode(bytes));
       EXPECT_TRUE(diff.empty()) << "file " << f.name << ": " << diff;
       // The bytes, too: the decoded comparison could hide an encoding fault.
@@ -112,7 +112,7 @@ class ReferenceExportTest : public ::testing::Test {
       }
     }
 
-    const std::string log = gbk.Decode(E2EInstallation::ReadFile(inst_.LogDir() + "0001A.htm"));
+    const std::string log = gbk.Decode(ReadFile(inst_.LogDir() + "0001A.htm"));
     const std::string rule = std::string(69, '=') + "\r\n";
     const size_t begin = log.find(rule);
     const size_t end = log.rfind(rule);
@@ -127,11 +127,6 @@ class ReferenceExportTest : public ::testing::Test {
   std::string sys015_ = "01";
   std::string sys016_ = "1";
 };
-
-E2EOptions WithPlugin(PluginBuild build, E2EOptions options = {}) {
-  options.plugin = PluginPathOf(build);
-  return options;
-}
 
 // Both builds of the plug-in agree with the reference on the golden ledger.
 class ReferenceExportBuildTest : public ReferenceExportTest, public ::testing::WithParamInterface<PluginBuild> {
@@ -167,10 +162,10 @@ INSERT INTO ACTMA (MA001,MA002,MA003,MA008,MA019,MA022) VALUES
 )SQL");
   RunAndCompare(Variant());
   const std::string desc =
-      CodePageEncoder::For("936").Decode(E2EInstallation::ReadFile(inst_.OutputDir() + "MS.TXT"));
+      CodePageEncoder::For("936").Decode(ReadFile(inst_.OutputDir() + "MS.TXT"));
   EXPECT_NE(desc.find("期间=2,02月,20030228,1\r\n期间=3,年03,20030331,1\r\n"), std::string::npos) << desc;
   const std::string accounts =
-      CodePageEncoder::For("936").Decode(E2EInstallation::ReadFile(inst_.OutputDir() + "KM.TXT"));
+      CodePageEncoder::For("936").Decode(ReadFile(inst_.OutputDir() + "KM.TXT"));
   // 科01 is of kind 4 and so no parent: X12345 keeps its code. 10科目 is cut
   // after the four bytes of 1001; 科 straddles them and stays in the first part.
   EXPECT_NE(accounts.find("\"1001-目\"\t\"丙-丁\""), std::string::npos) << accounts;
@@ -490,13 +485,7 @@ TEST_P(ReferenceExportSecondBuildTest, PlugInAgreesWithTheReference) { RunSeed(G
 // That is the test driver's rounding, not the export's; the seeds here avoid it.
 class ReferenceExportOdbcTest : public ReferenceExportOddLedgerTest {
  protected:
-  ReferenceExportOdbcTest() : ReferenceExportOddLedgerTest(OdbcOptions()) {}
-  static E2EOptions OdbcOptions() {
-    E2EOptions options;
-    options.odbc = true;
-    options.database = "main";
-    return options;
-  }
+  ReferenceExportOdbcTest() : ReferenceExportOddLedgerTest(ThroughOdbc()) {}
 };
 
 TEST_P(ReferenceExportOdbcTest, PlugInAgreesWithTheReference) { RunSeed(GetParam()); }

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/e2e_installation.h"
+#include "tests/support/e2e_installation.h"
 #include "tests/golden_ledger.h"
 
 namespace qrv::testing {
@@ -21,7 +21,7 @@ std::string RenderedDom(const std::string& path) {
     const std::string cmd = std::string(browser) +
                             " --headless --no-sandbox --disable-gpu --dump-dom 'file://" + path + "' 2>/dev/null";
     std::string dom;
-    E2EInstallation::RunCommand(cmd, &dom);
+    RunCommand(cmd, &dom);
     return dom;
   }
   return "";
@@ -45,7 +45,7 @@ class RunLogEscapingTest : public ::testing::Test {
     ASSERT_FALSE(outcome.raised) << outcome.error;
     ASSERT_EQ(outcome.commits, 1) << outcome.message_text;
     log_path_ = inst_.LogDir() + "0001A.htm";
-    log_ = E2EInstallation::ReadFile(log_path_);
+    log_ = ReadFile(log_path_);
   }
   E2EInstallation inst_{Options()};
   std::string log_path_, log_;
@@ -62,7 +62,7 @@ TEST_F(RunLogEscapingTest, UserTextsAreEscapedAndTheFrameIsNot) {
   EXPECT_EQ(log_.rfind("<HTML>\r\n<BODY>\r\n", 0), 0u);
   EXPECT_NE(log_.find("</PRE>\r\n<CENTER>\r\n<A HREF=\"https://www.korvanta.com/\">"), std::string::npos);
   // The data files keep the texts as typed.
-  const std::string pz = E2EInstallation::ReadFile(inst_.OutputDir() + "PZ.TXT");
+  const std::string pz = ReadFile(inst_.OutputDir() + "PZ.TXT");
   EXPECT_NE(pz.find("\"<script>document.title='owned'</script> & <b>bold</b>\""), std::string::npos);
 }
 

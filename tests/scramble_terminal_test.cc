@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/e2e_installation.h"
+
 namespace qrv {
 namespace {
 
@@ -32,7 +34,7 @@ TEST(ScrambleTerminalTest, AsksAndDoesNotEchoThePassword) {
   pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    const std::string host = std::string(std::getenv("QRV_BUILD_DIR")) + "/bin/qrvbatch";
+    const std::string host = testing::HostBinary();
     execl(host.c_str(), host.c_str(), "scramble", static_cast<char*>(nullptr));
     _exit(127);
   }

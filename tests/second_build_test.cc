@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/e2e_installation.h"
+#include "tests/support/e2e_installation.h"
 #include "tests/golden_ledger.h"
 
 namespace qrv::testing {
@@ -14,15 +14,9 @@ namespace {
 
 Variant FullYear() { return Variant::ArrayOf({Variant("\x04"), Variant("20030101"), Variant("20031231")}); }
 
-E2EOptions SecondBuild() {
-  E2EOptions options;
-  options.plugin = PluginPathOf(PluginBuild::kSecond);
-  return options;
-}
-
 // The run log from the line after its title (which holds the time of day).
 std::string LogAfterTitle(const E2EInstallation& inst) {
-  std::string log = E2EInstallation::ReadFile(inst.LogDir() + "0001A.htm");
+  std::string log = ReadFile(inst.LogDir() + "0001A.htm");
   size_t title = log.find(Gbk("LogFile of GLEX07"));
   if (title == std::string::npos) return "";
   return log.substr(log.find("\r\n", title) + 2);
@@ -37,7 +31,7 @@ std::string LogEntry(const std::string& log, const std::string& path) {
 }
 
 TEST(SecondBuildTest, DiffersFromTheFirstInTheOpeningBalancesOnly) {
-  E2EInstallation inst(SecondBuild());
+  E2EInstallation inst(WithPlugin(PluginBuild::kSecond));
   inst.ExecCompany(kLedger);
   const std::string out = inst.OutputDir();
   const char* const files[] = {"MS.TXT", "KM.TXT", "YE.TXT", "PZ.TXT"};
@@ -46,15 +40,15 @@ TEST(SecondBuildTest, DiffersFromTheFirstInTheOpeningBalancesOnly) {
   ASSERT_FALSE(first.raised) << first.error;
   ASSERT_EQ(first.commits, 1) << first.message_text;
   std::string first_files[4];
-  for (int i = 0; i < 4; ++i) first_files[i] = E2EInstallation::ReadFile(out + files[i]);
+  for (int i = 0; i < 4; ++i) first_files[i] = ReadFile(out + files[i]);
   const std::string first_log = LogAfterTitle(inst);
 
   RunOutcome second = inst.Run(inst.ExportParams("2003", "Y", FullYear()));
   ASSERT_FALSE(second.raised) << second.error;
   EXPECT_EQ(second.message_text, first.message_text);
   EXPECT_EQ(second.result_text, first.result_text);
-  for (int i : {0, 1, 3}) EXPECT_EQ(E2EInstallation::ReadFile(out + files[i]), first_files[i]) << files[i];
-  EXPECT_NE(E2EInstallation::ReadFile(out + "YE.TXT"), first_files[2]);
+  for (int i : {0, 1, 3}) EXPECT_EQ(ReadFile(out + files[i]), first_files[i]) << files[i];
+  EXPECT_NE(ReadFile(out + "YE.TXT"), first_files[2]);
 
   // The logs are the same once the balance file's entry is exchanged.
   const std::string second_log = LogAfterTitle(inst);
@@ -69,12 +63,12 @@ TEST(SecondBuildTest, DiffersFromTheFirstInTheOpeningBalancesOnly) {
 }
 
 TEST(SecondBuildTest, ThirteenPeriodsTakePeriod13OfTheYearBefore) {
-  E2EInstallation inst(SecondBuild());
+  E2EInstallation inst(WithPlugin(PluginBuild::kSecond));
   inst.ExecCompany(kLedger);
   inst.ExecSystem("UPDATE CMSSY SET SY003='0' WHERE SY002='SYS016';");
   RunOutcome outcome = inst.Run(inst.ExportParams("2003", "N", FullYear()));
   ASSERT_FALSE(outcome.raised) << outcome.error;
-  EXPECT_EQ(E2EInstallation::ReadFile(inst.OutputDir() + "YE.TXT"),
+  EXPECT_EQ(ReadFile(inst.OutputDir() + "YE.TXT"),
             Gbk("\"1001\"\t850\r\n\"1002\"\t0\r\n\"1002-01\"\t0\r\n\"1002-01-03\"\t0\r\n\"100301\"\t0\r\n"
                 "\"2001-01\"\t900\r\n\"5001\"\t0\r\n\"500101\"\t0\r\n\"6001\"\t0\r\n\x1a\r\n"));
 }
@@ -82,27 +76,27 @@ TEST(SecondBuildTest, ThirteenPeriodsTakePeriod13OfTheYearBefore) {
 // The year before cannot be named for a year that is not a number: the
 // balance writer fails, and with it the export, as any writer failure does.
 TEST(SecondBuildTest, YearThatIsNotANumberFailsTheBalanceWriter) {
-  E2EInstallation inst(SecondBuild());
+  E2EInstallation inst(WithPlugin(PluginBuild::kSecond));
   inst.ExecCompany(kLedger);
   RunOutcome outcome = inst.Run(inst.ExportParams("2003A", "Y", FullYear()));
   ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_EQ(outcome.message_text, "存档失败!; Commits: 0 Records, RollBacks: 0 Records; ");
   const std::string out = inst.OutputDir();
-  EXPECT_TRUE(E2EInstallation::Exists(out + "MS.TXT"));
-  EXPECT_TRUE(E2EInstallation::Exists(out + "KM.TXT"));
-  EXPECT_FALSE(E2EInstallation::Exists(out + "YE.TXT"));
-  EXPECT_FALSE(E2EInstallation::Exists(out + "PZ.TXT"));
-  EXPECT_NE(E2EInstallation::ReadFile(inst.LogDir() + "0001A.htm").find("Save TXT File Error !"), std::string::npos);
+  EXPECT_TRUE(Exists(out + "MS.TXT"));
+  EXPECT_TRUE(Exists(out + "KM.TXT"));
+  EXPECT_FALSE(Exists(out + "YE.TXT"));
+  EXPECT_FALSE(Exists(out + "PZ.TXT"));
+  EXPECT_NE(ReadFile(inst.LogDir() + "0001A.htm").find("Save TXT File Error !"), std::string::npos);
 }
 
 // The second build asks the variable manager for the system information;
 // without it registered the run stops at the parameter gate with its message.
 // The first build does not need it.
 TEST(SecondBuildTest, VariableManagerThatCannotStartStopsTheRun) {
-  E2EInstallation inst(SecondBuild());
+  E2EInstallation inst(WithPlugin(PluginBuild::kSecond));
   inst.ExecCompany(kLedger);
   const std::string registry_file = inst.Root() + "/registry.reg";
-  std::string registry = E2EInstallation::ReadFile(registry_file);
+  std::string registry = ReadFile(registry_file);
   const size_t block = registry.find("[HKEY_CLASSES_ROOT\\VarKeepS.Class1\\InprocServer32]");
   ASSERT_NE(block, std::string::npos);
   registry.erase(block, registry.find("\r\n\r\n", block) + 4 - block);
@@ -113,7 +107,7 @@ TEST(SecondBuildTest, VariableManagerThatCannotStartStopsTheRun) {
   RunOutcome second = inst.Run(inst.ExportParams("2003", "Y", FullYear()));
   ASSERT_FALSE(second.raised) << second.error;
   EXPECT_EQ(second.message_text, "无法启动后端变量管理员(FirmKeepS); Commits: 0 Records, RollBacks: 0 Records; ");
-  EXPECT_FALSE(E2EInstallation::Exists(inst.OutputDir() + "MS.TXT"));
+  EXPECT_FALSE(Exists(inst.OutputDir() + "MS.TXT"));
 
   RunOutcome first = inst.Run(inst.ExportParams("2003", "Y", FullYear()), PluginPathOf(PluginBuild::kFirst));
   ASSERT_FALSE(first.raised) << first.error;
@@ -122,14 +116,14 @@ TEST(SecondBuildTest, VariableManagerThatCannotStartStopsTheRun) {
 
 // The host runs the second build as it runs the first.
 TEST(SecondBuildTest, HostRunsTheSecondBuild) {
-  E2EInstallation inst(SecondBuild());
+  E2EInstallation inst(WithPlugin(PluginBuild::kSecond));
   inst.ExecCompany(kLedger);
   std::string out;
   const std::string entry =
       "[\"0001\", \"C1\", \"ADMIN\", [\"\", \"MS.TXT\", \"ORG-1\", \"V1\", \"KM.TXT\", \"YE.TXT\", \"2003\", "
       "\"PZ.TXT\", [\"\\u0004\", \"20030101\", \"20031231\"], \"N\", \"\"], \"DEMO01\", \"A\"]";
   EXPECT_EQ(inst.RunHost(entry, &out), 0) << out;
-  EXPECT_NE(E2EInstallation::ReadFile(inst.OutputDir() + "YE.TXT").find(Gbk("\"1001\"\t800\r\n")), std::string::npos);
+  EXPECT_NE(ReadFile(inst.OutputDir() + "YE.TXT").find(Gbk("\"1001\"\t800\r\n")), std::string::npos);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e_installation.h"
+#include "tests/support/e2e_installation.h"
 
 namespace qrv::testing {
 namespace {
@@ -25,12 +25,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // Runs the host with arguments; its exit status, standard output in *out.
-int Host(const std::string& args, std::string* out) {
-  return E2EInstallation::RunCommand(
-      std::string(std::getenv("QRV_BUILD_DIR")) + "/bin/qrvbatch " + args + " 2>/dev/null", out);
-}
+int Host(const std::string& args, std::string* out) { return RunHostCommand(args, out, "", false); }
 
-std::string Read(const std::string& path) { return E2EInstallation::ReadFile(path); }
+std::string Read(const std::string& path) { return ReadFile(path); }
 void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // A file's lines without their CR LF (the file ends in CR LF).
@@ -66,14 +63,14 @@ class ValidateDemoTest : public ::testing::Test {
  protected:
   // The demo export, made once through the real host and plug-in.
   static void SetUpTestSuite() {
-    root_ = new std::string(::testing::TempDir() + "validate_demo_" + std::to_string(getpid()));
-    fs::remove_all(*root_);
+    temp_ = new TempDir("validate_demo_");
+    root_ = new std::string(temp_->Path());
     demo_output_ = new std::string;
     demo_status_ = Host("demo " + *root_ + "/demo", demo_output_);
   }
   static void TearDownTestSuite() {
-    fs::remove_all(*root_);
     delete root_;
+    delete temp_;
     delete demo_output_;
   }
   static std::string Files() { return *root_ + "/demo/server/S_DATA/ADMIN/"; }
@@ -85,10 +82,12 @@ class ValidateDemoTest : public ::testing::Test {
     return out.empty() ? json() : json::parse(out);
   }
 
+  static TempDir* temp_;
   static std::string* root_;
   static std::string* demo_output_;
   static int demo_status_;
 };
+TempDir* ValidateDemoTest::temp_ = nullptr;
 std::string* ValidateDemoTest::root_ = nullptr;
 std::string* ValidateDemoTest::demo_output_ = nullptr;
 int ValidateDemoTest::demo_status_ = -1;

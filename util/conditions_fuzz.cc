@@ -1,24 +1,19 @@
 // Fuzz target: condition values of every shape (nested and empty arrays,
 // arrays that do not start at 0, two-dimensional arrays, huge texts, NUL and
 // control characters, dates outside the calendar) through the WHERE builder and
-// the parameter reader, and arbitrary texts and settings through range
-// ordering and the string helpers. Only the variant bounds and conversion
-// errors may escape; anything else (a crash, a sanitizer report, another
-// exception) is a finding.
+// the parameter reader, and arbitrary texts through the string helpers. Only
+// the variant bounds and conversion errors may escape; anything else (a crash,
+// a sanitizer report, another exception) is a finding.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "controls/range_order.h"
+#include "tests/support/fuzz_text.h"
 #include "util/conditions.h"
 #include "util/lib_strs.h"
 
@@ -33,15 +28,8 @@ std::string Text(FuzzedDataProvider& in) {
       return std::string(ListMark);
     case 2:
       return std::string(ListMark) + in.ConsumeRandomLengthString(4);
-    case 3: {  // huge: a pattern repeated up to a megabyte
-      std::string unit = in.ConsumeRandomLengthString(8);
-      if (unit.empty()) unit = "'";
-      size_t size = size_t{1} << in.ConsumeIntegralInRange(0, 20);  // mostly small, now and then 1 MiB
-      std::string s;
-      s.reserve(size + unit.size());
-      while (s.size() < size) s += unit;
-      return s;
-    }
+    case 3:  // huge: a pattern repeated up to a megabyte
+      return testing::HugeText(in);
     default:  // NUL, control characters and bytes that are no UTF-8 included
       return in.ConsumeRandomLengthString(64);
   }
@@ -161,23 +149,6 @@ void DriveConditions(FuzzedDataProvider& in) {
   ExpectOnlyVariantErrors([&] { GetVarParam(params, index, part, sub_part); });
 }
 
-void DriveRangeOrder(FuzzedDataProvider& in) {
-  RangeOrderSettings s;
-  s.mask = in.ConsumeRandomLengthString(8);
-  s.value_type = static_cast<TValueType>(in.ConsumeIntegralInRange(0, 5));
-  s.auto_change_date_site = in.ConsumeBool();
-  s.date_type = static_cast<TDateType>(in.ConsumeIntegralInRange(0, 5));
-  s.date_sign = in.ConsumeRandomLengthString(3);
-  s.blank_text = in.ConsumeRandomLengthString(12);
-  s.use_discard = in.ConsumeBool();
-  s.discard = in.ConsumeRandomLengthString(8);
-  std::string begin = in.ConsumeBool() ? Text(in) : in.ConsumeRandomLengthString(24);
-  std::string end = in.ConsumeRandomLengthString(24);
-  OrderRange(begin, end, s);
-  ReadRangeDate(end, s.date_type, s.date_sign, s.blank_text);
-  CountSeparators(begin, s.date_sign);
-}
-
 void DriveStrings(FuzzedDataProvider& in) {
   std::string s = in.ConsumeRandomLengthString(256);
   std::string sep = in.ConsumeRandomLengthString(4);
@@ -194,34 +165,12 @@ void DriveStrings(FuzzedDataProvider& in) {
 }  // namespace
 }  // namespace qrv
 
-// Range ordering compares texts in the system code page; a registry file of
-// our own sets it to GBK so that arbitrary bytes go through the conversion.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  static std::string path =
-      std::string(tmp && *tmp ? tmp : "/tmp") + "/conditions_fuzz_" + std::to_string(getpid()) + ".reg";
-  std::ofstream out(path, std::ios::trunc);
-  out << "Windows Registry Editor Version 5.00\r\n\r\n"
-         "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n"
-         "\"ACP\"=\"936\"\r\n";
-  out.close();
-  setenv("QRV_REGISTRY", path.c_str(), 1);
-  std::atexit([] { std::remove(path.c_str()); });
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  switch (in.ConsumeIntegralInRange(0, 2)) {
-    case 0:
-      qrv::DriveConditions(in);
-      break;
-    case 1:
-      qrv::DriveRangeOrder(in);
-      break;
-    default:
-      qrv::DriveStrings(in);
-      break;
+  if (in.ConsumeBool()) {
+    qrv::DriveConditions(in);
+  } else {
+    qrv::DriveStrings(in);
   }
   return 0;
 }

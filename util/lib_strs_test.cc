@@ -52,36 +52,31 @@ TEST(GetFieldTest, Table) {
   }
 }
 
-TEST(TakeTokenTest, WalksThroughAList) {
-  std::string s = "A,B";
-  EXPECT_EQ(TakeToken(s, ","), "A");
-  EXPECT_EQ(s, "B");
-  EXPECT_EQ(TakeToken(s, ","), "B");
-  EXPECT_EQ(s, "");
-  EXPECT_EQ(TakeToken(s, ","), "");
-  EXPECT_EQ(s, "");
-}
-
-TEST(TakeTokenTest, MultiCharacterSeparatorsAndEdges) {
-  std::string s = "UPDATE T1 SET A=1, B=2";
-  EXPECT_EQ(TakeToken(s, " SET "), "UPDATE T1");
-  EXPECT_EQ(s, "A=1, B=2");
-
-  s = "SELECT X FROM T WHERE Y FROM Z";
-  EXPECT_EQ(TakeToken(s, "FROM"), "SELECT X ");
-  EXPECT_EQ(s, " T WHERE Y FROM Z");
-
-  s = ",x";
-  EXPECT_EQ(TakeToken(s, ","), "");
-  EXPECT_EQ(s, "x");
-
-  s = "no separator";
-  EXPECT_EQ(TakeToken(s, ")"), "no separator");
-  EXPECT_EQ(s, "");
-
-  s = "abc";
-  EXPECT_EQ(TakeToken(s, ""), "abc");
-  EXPECT_EQ(s, "");
+TEST(TakeTokenTest, Table) {
+  struct Case {
+    const char* s;
+    const char* sep;
+    const char* token;
+    const char* rest;
+  };
+  const Case cases[] = {
+      // Walking through a list, one call after the other.
+      {"A,B", ",", "A", "B"},
+      {"B", ",", "B", ""},
+      {"", ",", "", ""},
+      // Separators of several characters; the first occurrence counts.
+      {"UPDATE T1 SET A=1, B=2", " SET ", "UPDATE T1", "A=1, B=2"},
+      {"SELECT X FROM T WHERE Y FROM Z", "FROM", "SELECT X ", " T WHERE Y FROM Z"},
+      // Edges: separator first, none, empty.
+      {",x", ",", "", "x"},
+      {"no separator", ")", "no separator", ""},
+      {"abc", "", "abc", ""},
+  };
+  for (const Case& c : cases) {
+    std::string s = c.s;
+    EXPECT_EQ(TakeToken(s, c.sep), c.token) << c.s << " sep=" << c.sep;
+    EXPECT_EQ(s, c.rest) << c.s << " sep=" << c.sep;
+  }
 }
 
 TEST(FormatDateStyleTest, StylesOnOneDate) {
@@ -182,13 +177,14 @@ TEST(ParseYYYYMMDDTest, Table) {
   }
 }
 
-TEST(IIfTest, ReturnsACopyOfTheChosenValue) {
-  Variant arr = Variant::ArrayOf({Variant("x"), Variant(1)});
-  Variant got = IIf(true, arr, Variant::Null());
-  ASSERT_TRUE(got.IsArray());
-  got.At(0) = Variant("changed");
-  EXPECT_EQ(arr.At(0).AsString(), "x");
+// The result is returned by value; that a copied array is independent of its
+// source is Variant's own contract (platform/core_test.cc).
+TEST(IIfTest, ChoosesTheValueByTheCondition) {
+  const Variant arr = Variant::ArrayOf({Variant("x"), Variant(1)});
+  EXPECT_TRUE(IIf(true, arr, Variant::Null()).IsArray());
   EXPECT_TRUE(IIf(false, arr, Variant::Null()).IsNull());
+  EXPECT_TRUE(IIf(true, Variant::Null(), arr).IsNull());
+  EXPECT_EQ(IIf(false, Variant::Null(), arr).At(0).AsString(), "x");
 }
 
 TEST(ReplaceAllTest, Table) {

@@ -201,19 +201,34 @@ TEST_F(TerminalProgressPty, RealClockDrawsStartAndFinalState) {
   EXPECT_EQ(out.find('\n'), out.size() - 1) << "more than one line: " << out;
 }
 
-TEST(TerminalProgress, DefaultSinkWritesToStandardError) {
-  // Only that it can be made and used; whether stderr is a terminal depends
-  // on how the tests run.
+TEST_F(TerminalProgressPty, DefaultSinkWritesToStandardError) {
+  // Standard error is made the pseudo-terminal, then /dev/null; the test's
+  // own checks wait until it is restored.
+  const int saved = dup(2);
+  ASSERT_GE(saved, 0);
+  const int null_fd = open("/dev/null", O_WRONLY);
+  ASSERT_GE(null_fd, 0);
+  dup2(slave_, 2);
   auto sink = MakeDefaultProgressSink();
-  ASSERT_NE(sink, nullptr);
-  int saved = dup(2);
-  int null_fd = open("/dev/null", O_WRONLY);
+  sink->Started("c", "L", 0, 1);
+  sink->Stepped(1);
+  sink->Finished();
+  sink.reset();
   dup2(null_fd, 2);
   auto quiet = MakeDefaultProgressSink();
-  EXPECT_FALSE(static_cast<TerminalProgress*>(quiet.get())->Drawing());
+  const bool quiet_draws = static_cast<TerminalProgress*>(quiet.get())->Drawing();
+  quiet->Started("c", "L", 0, 1);
+  quiet->Finished();
+  quiet.reset();
   dup2(saved, 2);
   close(saved);
   close(null_fd);
+
+  const std::string out = Drain(master_);
+  EXPECT_EQ(out.rfind("\rL  0/1  0%\x1b[K", 0), 0u) << out;
+  EXPECT_NE(out.find("\rL  1/1  100%"), std::string::npos) << out;
+  EXPECT_EQ(out.back(), '\n') << out;
+  EXPECT_FALSE(quiet_draws) << "draws on /dev/null";
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "codepage/ui/qt_test_app.h"
 #include "codepage/ui/qv_form.h"
 #include "codepage/ui/widgets.h"
-#include "profile/installation_for_testing.h"
+#include "tests/support/installation_fixture.h"
 
 namespace qrv {
 namespace {
@@ -28,7 +28,7 @@ class CodeConverterTest : public InstallationTest {
     if (with_key) {
       WriteRegistry(PathValues(), nls);
     } else {
-      WriteFile(root_ + "/registry.reg", "Windows Registry Editor Version 5.00\r\n\r\n" + nls);
+      registry_->Write(nls);
     }
     WriteFile(srv_ + "/QuintorC.ini", "[CodePage]\r\nUICodePage=" + ui_code_page + "\r\nDBCodePage=936\r\n");
   }

@@ -8,7 +8,7 @@
 #include "codepage/ui/qt_test_app.h"
 #include "codepage/ui/qv_form.h"
 #include "codepage/ui/widgets.h"
-#include "profile/installation_for_testing.h"
+#include "tests/support/installation_fixture.h"
 
 namespace qrv {
 namespace {

@@ -5,8 +5,6 @@
 #include "host/validate/validate.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +15,8 @@
 #include <vector>
 
 #include "host/validate/field_text.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace qrv::validate {
 namespace {
@@ -71,17 +71,12 @@ struct Set {
 
 // Converts UTF-8 text with the iconv command, as a receiver's tools would.
 std::string Iconv(const std::string& utf8, const std::string& code_page) {
-  const std::string in = testing::TempDir() + "iconv_in_" + std::to_string(getpid());
-  std::ofstream(in, std::ios::binary) << utf8;
-  const std::string cmd = "iconv -f UTF-8 -t CP" + code_page + " " + in;
-  FILE* p = popen(cmd.c_str(), "r");
+  const testing::TempDir dir("iconv");
+  const std::string in = dir.File("in.txt");
+  testing::WriteFile(in, utf8);
   std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  fs::remove(in);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "iconv to CP" << code_page << " failed";
+  EXPECT_EQ(testing::RunCommand("iconv -f UTF-8 -t CP" + code_page + " " + in, &out), 0)
+      << "iconv to CP" << code_page << " failed";
   return out;
 }
 
@@ -118,12 +113,6 @@ Options Described(const std::string& description) {
 
 class ValidateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = testing::TempDir() + "validate_test_" + std::to_string(getpid()) + "/";
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Writes the set in the code page; transform (if any) edits each file's UTF-8 text first.
   void Write(const Set& set, const std::string& code_page = "936",
@@ -148,7 +137,8 @@ class ValidateTest : public ::testing::Test {
     }
     return false;
   }
-  std::string dir_;
+  testing::TempDir temp_{"validate_test_"};
+  std::string dir_ = temp_.Path() + "/";
   mutable std::string err_;
 };
 

@@ -6,7 +6,7 @@
 #include "jobs/glex07/glex07_module.h"
 #include "platform/codepage.h"
 #include "platform/float_format.h"
-#include "plugin/this_build.h"
+#include "batch/this_build.h"
 #include "util/lib_strs.h"
 
 namespace qrv {

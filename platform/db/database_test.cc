@@ -1,6 +1,5 @@
 #include "platform/db/database.h"
 
-#include <glob.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -15,18 +14,16 @@
 #include "platform/db/backend.h"
 #include "platform/float_format.h"
 #include "platform/os.h"
+#include "tests/support/files.h"
+#include "tests/support/registry_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace qrv::db {
 namespace {
 
 using ::testing::HasSubstr;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testing::ReadFile;
 
 std::string SchemaText() {
   const char* p = std::getenv("QRV_SCHEMA");
@@ -63,27 +60,12 @@ int64_t RawCount(const std::string& file, const std::string& sql) {
   return n;
 }
 
-std::string OdbcDriverPath() {
-  glob_t g;
-  std::string found;
-  const char* patterns[] = {"/usr/lib/*/odbc/libsqlite3odbc.so", "/usr/lib/*/odbc/libsqlite3odbc*.so",
-                            "/usr/lib/odbc/libsqlite3odbc.so", "/usr/local/lib/libsqlite3odbc.so"};
-  for (const char* pat : patterns) {
-    if (glob(pat, 0, nullptr, &g) == 0 && g.gl_pathc > 0) found = g.gl_pathv[0];
-    globfree(&g);
-    if (!found.empty()) break;
-  }
-  return found;
-}
-
 // A temporary installation: a system database and a company database C01
 // made from the schema plus a small table of typed values, and a registry
 // file with an SQLite alias ERP and an ODBC alias ERPODBC on the same file.
 class DbEnv {
  public:
   DbEnv() {
-    std::string tmpl = TempDirectory() + "/qrvdbXXXXXX";
-    if (mkdtemp(tmpl.data())) dir_ = tmpl;
     sys_ = dir_ + "/sys.db";
     const std::string schema = SchemaText();
     const std::string extra =
@@ -95,17 +77,12 @@ class DbEnv {
         "INSERT INTO T VALUES (NULL, NULL, NULL, NULL);";
     RawExec(sys_, schema + extra);
     RawExec(dir_ + "/C01.db", schema + "INSERT INTO ACTMA (MA001, MA003) VALUES ('1001', 'Cash');");
-    odbc_driver_ = OdbcDriverPath();
+    odbc_driver_ = testing::SqliteOdbcDriver();
     WriteRegistry();
-  }
-  ~DbEnv() {
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-    unsetenv("QRV_REGISTRY");
   }
 
   void WriteRegistry(const std::string& extra = "") {
-    std::string reg = "Windows Registry Editor Version 5.00\r\n\r\n";
+    std::string reg = testing::kRegistryHeader;
     reg += "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\ERP]\r\n\"DRIVER\"=\"SQLITE\"\r\n\"PATH\"=\"" +
            sys_ + "\"\r\n\"BUSY TIMEOUT\"=\"200\"\r\n\r\n";
     reg +=
@@ -113,9 +90,7 @@ class DbEnv {
         "\"CONNECTION STRING\"=\"DRIVER=" +
         odbc_driver_ + ";Database=" + sys_ + ";Timeout=200\"\r\n\r\n";
     reg += extra;
-    const std::string path = dir_ + "/registry.reg";
-    WriteFileAtomically(path, reg);
-    setenv("QRV_REGISTRY", path.c_str(), 1);
+    WriteFileAtomically(registry_.Path(), reg);
   }
 
   const std::string& dir() const { return dir_; }
@@ -123,7 +98,10 @@ class DbEnv {
   const std::string& odbc_driver() const { return odbc_driver_; }
 
  private:
-  std::string dir_, sys_, odbc_driver_;
+  testing::TempDir temp_{"qrvdb"};
+  std::string dir_ = temp_.Path();
+  testing::ScopedRegistry registry_{dir_ + "/registry.reg"};
+  std::string sys_, odbc_driver_;
 };
 
 // ---------------------------------------------------------------------------

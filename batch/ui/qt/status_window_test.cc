@@ -9,7 +9,7 @@
 
 #include "codepage/ui/qt_test_app.h"
 #include "platform/exception.h"
-#include "profile/installation_for_testing.h"
+#include "tests/support/installation_fixture.h"
 
 namespace qrv::ui {
 namespace {

@@ -1,6 +1,7 @@
-// The plug-in's public face: the server-controller interface that the host
-// and a plug-in share, and the one exported function that hands out a
-// controller.
+// The plug-in's public face: the server-controller interface that the host,
+// a plug-in and the batch framework (for sibling plug-ins) share, and the one
+// exported function that hands out a controller. It lives below all of them
+// because it depends on nothing but Variant.
 //
 // The host loads a plug-in, calls GetSvrController, calls Execute with the
 // parameter array, reads GetResult and GetMessage, and deletes the controller
@@ -8,8 +9,8 @@
 // virtual destructor comes after them. Host and plug-in are built from the
 // same tree with the same compiler, so Variant and exceptions may cross.
 // A controller is used by one thread at a time.
-#ifndef QRV_PLUGIN_SVR_CONTROLLER_H_
-#define QRV_PLUGIN_SVR_CONTROLLER_H_
+#ifndef QRV_PLATFORM_SVR_CONTROLLER_H_
+#define QRV_PLATFORM_SVR_CONTROLLER_H_
 
 #include <string>
 
@@ -41,4 +42,4 @@ inline constexpr const char* kGetSvrControllerSymbol = "GetSvrController";
 
 }  // namespace qrv
 
-#endif  // QRV_PLUGIN_SVR_CONTROLLER_H_
+#endif  // QRV_PLATFORM_SVR_CONTROLLER_H_

@@ -1,16 +1,19 @@
-// Test-only: a real installation in a temporary directory for end-to-end runs
-// of the real host and plug-in: a registry file (QRV_REGISTRY points at it
-// while the fixture lives), a server profile with a scrambled password, a
-// SQLite system database and a company database made from the ERP schema,
-// and the services library registered. Never for production code.
-#ifndef QRV_TESTS_E2E_INSTALLATION_H_
-#define QRV_TESTS_E2E_INSTALLATION_H_
+// Test-only: a real installation in a temporary directory: a registry file
+// (QRV_REGISTRY points at it while the object lives), a server profile with a
+// scrambled password, a SQLite system database and a company database made
+// from the ERP schema, and the services library registered. Never for
+// production code. It links nothing of the host, so that the framework's
+// tests can use it; e2e_installation.h adds the runs of the real plug-in and
+// host.
+#ifndef QRV_TESTS_SUPPORT_TEST_INSTALLATION_H_
+#define QRV_TESTS_SUPPORT_TEST_INSTALLATION_H_
 
 #include <string>
-#include <vector>
 
-#include "host/plugin_runner.h"
 #include "platform/variant.h"
+#include "tests/support/files.h"
+#include "tests/support/registry_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace qrv::testing {
 
@@ -24,20 +27,19 @@ struct E2EOptions {
   bool odbc = false;
   bool register_services = true;
   bool log_path = true;
-  // The plug-in that Run and RunHost load; empty: the first build's.
+  // The plug-in that E2EInstallation's Run and RunHost load; empty: the
+  // first build's.
   std::string plugin;
 };
 
-// The two builds of the plug-in, for tests that run against both.
-enum class PluginBuild { kFirst, kSecond };
-std::string PluginPathOf(PluginBuild build);
-// "First" or "Second", for test names.
-std::string PluginBuildName(PluginBuild build);
+// Options of an installation reached through the SQLite ODBC driver.
+E2EOptions ThroughOdbc();
 
-class E2EInstallation {
+class TestInstallation {
  public:
-  explicit E2EInstallation(E2EOptions options = {});
-  ~E2EInstallation();
+  explicit TestInstallation(E2EOptions options = {});
+  TestInstallation(const TestInstallation&) = delete;
+  TestInstallation& operator=(const TestInstallation&) = delete;
 
   const std::string& Root() const { return root_; }
   std::string ServerPath() const { return root_ + "/srv/"; }
@@ -62,27 +64,6 @@ class E2EInstallation {
   // range is a range form from begin to end (both empty: no condition).
   Variant ExportParams(const std::string& year = "2003", const std::string& log_switch = "Y",
                        const Variant& date_range = Variant()) const;
-  // Runs the real plug-in (Options().plugin) in this process; with plugin
-  // given, that one.
-  RunOutcome Run(const Variant& params) const;
-  RunOutcome Run(const Variant& params, const std::string& plugin) const;
-  // Runs the real host binary on an entry file with the installation's
-  // plug-in; returns its exit status and fills out with its standard output
-  // and error.
-  int RunHost(const std::string& entry_json, std::string* out) const;
-  // The same with further arguments of "run" (given as shell words) and
-  // environment assignments for the host ("NAME=value ...").
-  int RunHost(const std::string& entry_json, std::string* out, const std::string& extra_args,
-              const std::string& env = "") const;
-
-  // Reads a file whole; "" when missing.
-  static std::string ReadFile(const std::string& path);
-  // Runs a shell command; its exit status (-1 when it did not exit
-  // normally), its standard output in *out when out is given.
-  static int RunCommand(const std::string& command, std::string* out);
-  static bool Exists(const std::string& path);
-  // The first build's plug-in.
-  static std::string PluginPath();
 
  private:
   // Writes the registry file (with the alias section given) and the profile.
@@ -90,7 +71,9 @@ class E2EInstallation {
                           const std::string& kind, const std::string& database) const;
 
   E2EOptions options_;
+  TempDir dir_;
   std::string root_;
+  ScopedRegistry registry_;
   std::string company_db_;
   std::string system_db_;
 };
@@ -100,4 +83,4 @@ std::string Gbk(const std::string& utf8);
 
 }  // namespace qrv::testing
 
-#endif  // QRV_TESTS_E2E_INSTALLATION_H_
+#endif  // QRV_TESTS_SUPPORT_TEST_INSTALLATION_H_

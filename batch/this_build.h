@@ -1,0 +1,18 @@
+// Which build of the plug-in this code is part of.
+//
+// Declared here for the framework and the jobs; defined once per plug-in
+// (plugin/this_build.cc, compiled with the plug-in's QRV_SECOND_BUILD
+// constant): every binary that holds the batch framework links exactly one of
+// the object libraries qrv_build_first and qrv_build_second.
+#ifndef QRV_BATCH_THIS_BUILD_H_
+#define QRV_BATCH_THIS_BUILD_H_
+
+#include "platform/build_variant.h"
+
+namespace qrv {
+
+Build ThisBuild();
+
+}  // namespace qrv
+
+#endif  // QRV_BATCH_THIS_BUILD_H_
