@@ -17,6 +17,8 @@
 #include "platform/exception.h"
 #include "platform/os.h"
 #include "platform/temp_file.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace qrv {
 namespace {
@@ -25,26 +27,13 @@ namespace fs = std::filesystem;
 
 class FileFaultTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = ::testing::TempDir() + "/faultXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    unsetenv("QRV_TEST_FILE_FAULT");
-    fs::remove_all(dir_);
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void TearDown() override { unsetenv("QRV_TEST_FILE_FAULT"); }
+  std::string Path(const std::string& name) const { return dir_.File(name); }
+  static std::string Read(const std::string& path) { return testing::ReadFile(path); }
   // The names in the directory, so that a temporary file left over shows.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir_.Path())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -58,7 +47,7 @@ class FileFaultTest : public ::testing::Test {
     }
     return "";
   }
-  std::string dir_;
+  testing::TempDir dir_{"fault"};
 };
 
 TEST_F(FileFaultTest, FailedWriteFlushOrRenameLeavesThePreviousFileAndIsReported) {
@@ -78,7 +67,7 @@ TEST_F(FileFaultTest, FailedWriteFlushOrRenameLeavesThePreviousFileAndIsReported
       WriteFileAtomically(Path("KM.TXT"), "previous\r\n");
       setenv("QRV_TEST_FILE_FAULT", c.fault, 1);
       std::string expected = c.message;
-      expected.replace(expected.find("{D}"), 3, dir_);
+      expected.replace(expected.find("{D}"), 3, dir_.Path());
       EXPECT_EQ(ErrorOf([&] {
                   TempFile file(Path("KM.TXT"));
                   file.Write(bytes ? *bytes : std::string("new\r\n"));
@@ -117,8 +106,8 @@ TEST_F(FileFaultTest, FaultHitsOnlyTheNamedFileAndOperationFromTheNthOn) {
 }
 
 TEST_F(FileFaultTest, FailedFlushOfTheDirectoryIsReported) {
-  setenv("QRV_TEST_FILE_FAULT", ("flush:" + fs::path(dir_).filename().string()).c_str(), 1);
-  EXPECT_EQ(ErrorOf([&] { SyncDirectory(dir_ + "/"); }), "Cannot flush directory " + dir_ + "/: Input/output error");
+  setenv("QRV_TEST_FILE_FAULT", ("flush:" + fs::path(dir_.Path()).filename().string()).c_str(), 1);
+  EXPECT_EQ(ErrorOf([&] { SyncDirectory(dir_.Path() + "/"); }), "Cannot flush directory " + dir_.Path() + "/: Input/output error");
 }
 
 TEST(WriteAllTest, WritesEverythingThroughAPipeAndReportsARefusal) {

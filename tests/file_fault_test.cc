@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "tests/e2e_installation.h"
+#include "tests/support/e2e_installation.h"
+#include "tests/support/files.h"
 #include "tests/golden_ledger.h"
 
 namespace qrv::testing {
@@ -32,13 +33,6 @@ class FileFaultRunTest : public ::testing::Test {
   void SetUp() override { inst_.ExecCompany(kLedger); }
   void TearDown() override { unsetenv("QRV_TEST_FILE_FAULT"); }
 
-  static void Put(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
   static bool AnyTempFile(const std::string& dir) {
     for (const auto& e : fs::directory_iterator(dir)) {
       if (e.path().filename().string().find(".tmp-") != std::string::npos) return true;
@@ -59,16 +53,16 @@ TEST_F(FileFaultRunTest, FailedInterfaceFileKeepsThePreviousOneAndFailsTheWriter
   for (const Fault& f : kFaults) {
     SCOPED_TRACE(f.operation);
     const std::string km = inst_.OutputDir() + "KM.TXT";
-    Put(km, "previous KM.TXT\r\n");
+    WriteFile(km, "previous KM.TXT\r\n");
     RunOutcome outcome = RunWithFault(std::string(f.operation) + ":KM.TXT");
     ASSERT_FALSE(outcome.raised) << outcome.error;
     EXPECT_EQ(outcome.message_text, "存档失败!; Commits: 0 Records, RollBacks: 0 Records; ");
-    EXPECT_EQ(E2EInstallation::ReadFile(km), "previous KM.TXT\r\n");
+    EXPECT_EQ(ReadFile(km), "previous KM.TXT\r\n");
     // The description file before it is in place; no file after it is.
-    EXPECT_TRUE(E2EInstallation::Exists(inst_.OutputDir() + "MS.TXT"));
-    EXPECT_FALSE(E2EInstallation::Exists(inst_.OutputDir() + "YE.TXT"));
+    EXPECT_TRUE(Exists(inst_.OutputDir() + "MS.TXT"));
+    EXPECT_FALSE(Exists(inst_.OutputDir() + "YE.TXT"));
     EXPECT_FALSE(AnyTempFile(inst_.OutputDir()));
-    const std::string log = E2EInstallation::ReadFile(inst_.LogDir() + "0001A.htm");
+    const std::string log = ReadFile(inst_.LogDir() + "0001A.htm");
     EXPECT_NE(log.find(f.what + km + ": " + f.reason + "\r\nSave TXT File Error !\r\n"), std::string::npos) << log;
     fs::remove_all(inst_.OutputDir());
   }
@@ -77,13 +71,13 @@ TEST_F(FileFaultRunTest, FailedInterfaceFileKeepsThePreviousOneAndFailsTheWriter
 TEST_F(FileFaultRunTest, FailedRemovalOfAnEarlierFileIsReported) {
   // No vouchers this time: the earlier voucher file should go, and cannot.
   const std::string pz = inst_.OutputDir() + "PZ.TXT";
-  Put(pz, "previous PZ.TXT\r\n");
+  WriteFile(pz, "previous PZ.TXT\r\n");
   inst_.ExecCompany("DELETE FROM ACTTA; DELETE FROM ACTTB;");
   RunOutcome outcome = RunWithFault("remove:PZ.TXT");
   ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_EQ(outcome.message_text, "存档失败!; Commits: 0 Records, RollBacks: 0 Records; ");
-  EXPECT_EQ(E2EInstallation::ReadFile(pz), "previous PZ.TXT\r\n");
-  const std::string log = E2EInstallation::ReadFile(inst_.LogDir() + "0001A.htm");
+  EXPECT_EQ(ReadFile(pz), "previous PZ.TXT\r\n");
+  const std::string log = ReadFile(inst_.LogDir() + "0001A.htm");
   EXPECT_NE(log.find("Cannot remove the earlier file " + pz + ": Permission denied\r\nSave TXT File Error !\r\n"),
             std::string::npos)
       << log;
@@ -93,19 +87,19 @@ TEST_F(FileFaultRunTest, FailedRunLogKeepsThePreviousOneAndIsAWriteError) {
   for (const Fault& f : kFaults) {
     SCOPED_TRACE(f.operation);
     const std::string log = inst_.LogDir() + "0001A.htm";
-    Put(log, "previous log\r\n");
+    WriteFile(log, "previous log\r\n");
     ::testing::internal::CaptureStderr();
     RunOutcome outcome = RunWithFault(std::string(f.operation) + ":0001A.htm");
     const std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_FALSE(outcome.raised) << outcome.error;
     EXPECT_EQ(outcome.message_text, "Commits: 1 Records, RollBacks: 0 Records; Write To LogFile Error!!; ");
-    EXPECT_EQ(E2EInstallation::ReadFile(log), "previous log\r\n");
+    EXPECT_EQ(ReadFile(log), "previous log\r\n");
     EXPECT_FALSE(AnyTempFile(inst_.LogDir()));
     EXPECT_NE(err.find("the run log " + log + " cannot be written: " + f.what + log + ": " + f.reason),
               std::string::npos)
         << err;
     // The interface files do not depend on the log.
-    EXPECT_TRUE(E2EInstallation::Exists(inst_.OutputDir() + "PZ.TXT"));
+    EXPECT_TRUE(Exists(inst_.OutputDir() + "PZ.TXT"));
   }
 }
 
