@@ -91,7 +91,7 @@ void TdmBatch::StartCaseService() {
       CaseKey = qryMain->FieldByName("MC004").AsString();
     }
   }
-  if (!Trim(CaseProgID).empty()) {
+  if (!TrimSpaceAndControls(CaseProgID).empty()) {
     TxnServer.Clear();
     try {
       TxnServer = CreateOleObject(CaseProgID);

@@ -18,7 +18,7 @@ namespace {
 // digits and fits 64 bits. Anything else (blanks inside, a decimal point, an
 // empty text) is unreadable.
 std::optional<int64_t> ReadWholeNumber(std::string_view text) {
-  std::string_view t = TrimView(text);
+  std::string_view t = TrimSpaceAndControlsView(text);
   bool negative = false;
   if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
     negative = t[0] == '-';
@@ -48,7 +48,7 @@ struct Decimal {
 // digits (at least one digit in all: "1.", ".5", "-0.25"). Any other text
 // counts as 0, as an unreadable number does everywhere in range ordering.
 Decimal ReadDecimal(std::string_view text) {
-  std::string_view t = TrimView(text);
+  std::string_view t = TrimSpaceAndControlsView(text);
   Decimal d;
   if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
     d.negative = t[0] == '-';
@@ -111,7 +111,7 @@ bool GreaterInAnsiCodePage(const std::string& a, const std::string& b) {
 // stands for "no value" and exempts the range from ordering.
 bool Exempt(const std::string& begin, const std::string& end, const RangeOrderSettings& s) {
   if (begin == s.blank_text || end == s.blank_text) return true;
-  return s.use_discard && (TrimView(begin) == s.discard || TrimView(end) == s.discard);
+  return s.use_discard && (TrimSpaceAndControlsView(begin) == s.discard || TrimSpaceAndControlsView(end) == s.discard);
 }
 
 }  // namespace
@@ -139,8 +139,8 @@ int CountSeparators(std::string_view text, std::string_view separator) {
 
 DateTime ReadRangeDate(std::string_view text, TDateType date_type, std::string_view date_sign,
                        std::string_view blank_text) {
-  std::string t = Trim(text);
-  if (t.empty() || t == TrimView(blank_text)) return 0;
+  std::string t = TrimSpaceAndControls(text);
+  if (t.empty() || t == TrimSpaceAndControlsView(blank_text)) return 0;
   const std::string sign(date_sign);
   switch (CountSeparators(t, date_sign)) {
     case 1:  // year and month only: the first of the month
@@ -204,8 +204,8 @@ DateTime ReadRangeDate(std::string_view text, TDateType date_type, std::string_v
 
 void OrderRange(std::string& begin, std::string& end, const RangeOrderSettings& settings) {
   if (settings.mask.empty() || settings.mask[0] != '!') {
-    begin = Trim(begin);
-    end = Trim(end);
+    begin = TrimSpaceAndControls(begin);
+    end = TrimSpaceAndControls(end);
   }
   if (begin.empty() || end.empty()) return;
 

@@ -6,17 +6,11 @@
 #include "platform/os.h"
 #include "platform/registry.h"
 #include "platform/shared_library.h"
+#include "platform/trim.h"
 
 namespace qrv {
 
 namespace {
-
-std::string Trimmed(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
 
 [[noreturn]] void Fail(const std::string& prog_id, const std::string& reason) {
   throw AutomationError("Cannot create automation object '" + prog_id + "': " + reason);
@@ -26,7 +20,7 @@ std::string Trimmed(const std::string& s) {
 // directory of the registry file, so that an installation directory can be
 // moved together with its registry file.
 std::string ResolveLibraryPath(const std::string& registered) {
-  std::string path = ToPlatformPath(Trimmed(registered));
+  std::string path = ToPlatformPath(TrimSpaceAndControlsView(registered));
   if (path.empty() || path.front() == '/') return path;
   std::string registry = RegistryFilePath();
   size_t slash = registry.find_last_of('/');

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/trim.h"
 #include "platform/unicode.h"
 
 namespace qrv {
@@ -16,12 +17,6 @@ std::string LowerAscii(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = Lower(c);
   return out;
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 std::string Utf16ToUtf8(std::string_view bytes, bool little_endian) {
@@ -100,7 +95,7 @@ const std::string* RegistryKeyData::Find(std::string_view name) const {
 }
 
 std::string NormalizeRegistryKey(std::string_view path) {
-  path = TrimBlanks(path);
+  path = TrimSpacesAndTabs(path);
   std::string out;
   out.reserve(path.size() + 16);
   bool last_was_sep = true;  // drops leading backslashes
@@ -146,7 +141,7 @@ RegistryKeyMap ParseRegistryText(std::string_view bytes) {
   std::string name, data;
   size_t pos = 0;
   while (pos < all.size()) {
-    std::string_view line = TrimBlanks(NextLine(all, pos));
+    std::string_view line = TrimSpacesAndTabs(NextLine(all, pos));
     if (line.empty() || line.front() == ';') continue;
 
     if (line.front() == '[') {
@@ -183,7 +178,7 @@ RegistryKeyMap ParseRegistryText(std::string_view bytes) {
     // that end in a backslash; skip them all.
     std::string_view rest = line;
     while (!rest.empty() && rest.back() == '\\' && pos < all.size()) {
-      rest = TrimBlanks(NextLine(all, pos));
+      rest = TrimSpacesAndTabs(NextLine(all, pos));
     }
   }
   return keys;

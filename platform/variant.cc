@@ -8,6 +8,7 @@
 
 #include "platform/datetime.h"
 #include "platform/float_format.h"
+#include "platform/trim.h"
 
 namespace qrv {
 
@@ -267,11 +268,7 @@ double Variant::AsDouble() const {
     case VarType::kDouble:
     case VarType::kDate: return dbl_;
     case VarType::kString: {
-      std::string t = str_;
-      size_t b = 0, e = t.size();
-      while (b < e && static_cast<unsigned char>(t[b]) <= ' ') ++b;
-      while (e > b && static_cast<unsigned char>(t[e - 1]) <= ' ') --e;
-      t = t.substr(b, e - b);
+      std::string_view t = TrimSpaceAndControlsView(str_);
       // Read with "." as the decimal point whatever the C library's locale
       // (a Qt application sets it from the environment); a leading "+" is
       // allowed, as the platform's number reading allows it.
@@ -299,10 +296,9 @@ bool Variant::AsBool() const {
 }
 
 bool TextToInt64(std::string_view text, int64_t& value) {
+  text = TrimSpaceAndControlsView(text);
   const char* b = text.data();
   const char* e = b + text.size();
-  while (b < e && static_cast<unsigned char>(*b) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(e[-1]) <= ' ') --e;
   // from_chars takes a "-" but not a "+"; "+-1" must still fail.
   if (b < e && *b == '+') {
     ++b;

@@ -36,16 +36,6 @@ int DatePartValue(std::string_view part) {
 
 }  // namespace
 
-std::string_view TrimView(std::string_view s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
-std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
-
 std::string UpperAscii(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
@@ -181,7 +171,7 @@ std::string ReplaceAll(std::string s, std::string_view old_text, std::string_vie
     }
   }
   if (trim_result) {
-    std::string_view t = TrimView(s);
+    std::string_view t = TrimSpaceAndControlsView(s);
     if (t.size() != s.size()) return std::string(t);
   }
   return s;

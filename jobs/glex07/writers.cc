@@ -311,7 +311,7 @@ bool TdmGlex07::WriteVoucherFile() {
         line += kTab;
       }
       line += pending_tail;
-      buf += TrimView(line);
+      buf += TrimSpaceAndControlsView(line);
       buf += "\r\n";
       buf += pending_lines;
       file->Flush();
