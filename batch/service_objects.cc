@@ -8,6 +8,7 @@
 #include "batch/scoped_statement.h"
 #include "platform/os.h"
 #include "plugin/this_build.h"
+#include "services/service_ids.h"
 #include "plugin/svr_controller.h"
 #include "util/lib_strs.h"
 
@@ -34,7 +35,7 @@ void TdmBatch::StartServices() {
     // service is only started.
     if (ServiceFlags & kServiceTally) {
       try {
-        if (VarServer.Empty()) VarServer = CreateOleObject("VarKeepS.Class1");
+        if (VarServer.Empty()) VarServer = CreateOleObject(services::kVarKeepProgId);
         SysInfo = std::make_unique<StringList>();
         ReadSysInfo(VarServer, CompanyID, *SysInfo);
       } catch (...) {
@@ -44,7 +45,7 @@ void TdmBatch::StartServices() {
     }
     if (ServiceFlags & kServiceTally2) {
       try {
-        if (TallyServer.Empty()) TallyServer = CreateOleObject("TallyS.Class1");
+        if (TallyServer.Empty()) TallyServer = CreateOleObject(services::kTallyProgId);
       } catch (...) {
         TallyServer.Clear();
         AddMessage("无法启动后端柜台(Tally)");
@@ -52,7 +53,7 @@ void TdmBatch::StartServices() {
     }
   } else if (ServiceFlags & (kServiceTally | kServiceTally2)) {
     try {
-      if (TallyServer.Empty()) TallyServer = CreateOleObject("TallyS.Class1");
+      if (TallyServer.Empty()) TallyServer = CreateOleObject(services::kTallyProgId);
       SysInfo = std::make_unique<StringList>();
       if (!TallyServer.Empty()) ReadSysInfo(TallyServer, CompanyID, *SysInfo);
     } catch (...) {
@@ -62,7 +63,7 @@ void TdmBatch::StartServices() {
   }
   if (ServiceFlags & kServiceTxn) {
     try {
-      if (TxnServer.Empty()) TxnServer = CreateOleObject("TxnHub.TxnManager");
+      if (TxnServer.Empty()) TxnServer = CreateOleObject(services::kTxnManagerProgId);
     } catch (...) {
       TxnServer.Clear();
       AddMessage("无法启动后端审核员(TxnHub)");
@@ -70,7 +71,7 @@ void TdmBatch::StartServices() {
   }
   if (ServiceFlags & kServiceChecker) {
     try {
-      if (CheckerServer.Empty()) CheckerServer = CreateOleObject("CheckerS.Class1");
+      if (CheckerServer.Empty()) CheckerServer = CreateOleObject(services::kCheckerProgId);
     } catch (...) {
       CheckerServer.Clear();
       AddMessage("无法启动后端检查员(Checker)");

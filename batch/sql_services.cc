@@ -10,6 +10,7 @@
 #include "platform/datetime.h"
 #include "platform/ini_file.h"
 #include "platform/os.h"
+#include "platform/plain_names.h"
 #include "platform/registry.h"
 #include "plugin/this_build.h"
 #include "profile/quintor_ini.h"
@@ -37,14 +38,6 @@ std::string Quoted(const std::string& value) {
     if (c == '\'') out += '\'';
   }
   return out;
-}
-
-bool IsPlainIdentifier(const std::string& s) {
-  for (char c : s) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    if (!ok) return false;
-  }
-  return true;
 }
 
 std::string WithTrailingSeparator(std::string dir) {

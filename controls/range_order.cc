@@ -116,17 +116,6 @@ bool Exempt(const std::string& begin, const std::string& end, const RangeOrderSe
 
 }  // namespace
 
-void SplitFirst(std::string& text, std::string_view separator, std::string& part) {
-  size_t pos = separator.empty() ? std::string::npos : text.find(separator);
-  if (pos == std::string::npos) {
-    part = std::move(text);
-    text.clear();
-    return;
-  }
-  part = text.substr(0, pos);
-  text.erase(0, pos + separator.size());
-}
-
 int CountSeparators(std::string_view text, std::string_view separator) {
   if (separator.empty()) return 0;
   int n = 0;
@@ -169,8 +158,7 @@ DateTime ReadRangeDate(std::string_view text, TDateType date_type, std::string_v
   }
   int64_t parts[3];
   for (int64_t& value : parts) {
-    std::string part;
-    SplitFirst(t, date_sign, part);
+    const std::string part = TakeToken(t, date_sign);
     std::optional<int64_t> n = ReadWholeNumber(part);
     value = n.value_or(-1);
     if (value == -1) return 0;

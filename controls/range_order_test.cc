@@ -229,20 +229,7 @@ TEST(ReadRangeDateTest, Table) {
   EXPECT_EQ(ReadRangeDate(" 2004/05/03", dt_YYYYMMDD, "/", "2004/05/03 "), 0);
 }
 
-TEST(SplitFirstTest, SplitsAndCounts) {
-  std::string text = "2004/05/03", part;
-  SplitFirst(text, "/", part);
-  EXPECT_EQ(part, "2004");
-  EXPECT_EQ(text, "05/03");
-  text = "abc";
-  SplitFirst(text, "/", part);
-  EXPECT_EQ(part, "abc");
-  EXPECT_EQ(text, "");
-  text = "a--b";
-  SplitFirst(text, "--", part);
-  EXPECT_EQ(part, "a");
-  EXPECT_EQ(text, "b");
-
+TEST(CountSeparatorsTest, CountsWithoutOverlap) {
   EXPECT_EQ(CountSeparators("2004/05/03", "/"), 2);
   EXPECT_EQ(CountSeparators("aaaa", "aa"), 2);
   EXPECT_EQ(CountSeparators("aaa", "aa"), 1);  // no overlap

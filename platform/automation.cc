@@ -89,14 +89,14 @@ void OleObject::Clear() {
 
 OleObject CreateOleObject(const std::string& prog_id) {
   // A backslash would address another key of the registry, not a class.
-  if (Trimmed(prog_id).empty() || prog_id.find('\\') != std::string::npos) {
+  if (TrimSpaceAndControlsView(prog_id).empty() || prog_id.find('\\') != std::string::npos) {
     Fail(prog_id, "invalid class identifier");
   }
   const std::string key_path = "HKEY_CLASSES_ROOT\\" + prog_id + "\\InprocServer32";
   std::optional<RegistryKey> key = RegistryKey::Open(key_path);
   if (!key) Fail(prog_id, "class not registered (no key " + key_path + " in " + RegistryFilePath() + ")");
   std::string registered = key->ValueOr("");
-  if (Trimmed(registered).empty()) {
+  if (TrimSpaceAndControlsView(registered).empty()) {
     Fail(prog_id, "class not registered (key " + key_path + " names no library)");
   }
   const std::string path = ResolveLibraryPath(registered);

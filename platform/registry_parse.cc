@@ -19,31 +19,6 @@ std::string LowerAscii(std::string_view s) {
   return out;
 }
 
-std::string Utf16ToUtf8(std::string_view bytes, bool little_endian) {
-  std::string out;
-  out.reserve(bytes.size());
-  size_t n = bytes.size() / 2;
-  auto unit = [&](size_t i) -> uint32_t {
-    auto b0 = static_cast<unsigned char>(bytes[2 * i]);
-    auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
-    return little_endian ? (b0 | (b1 << 8)) : ((b0 << 8) | b1);
-  };
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t u = unit(i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
-      uint32_t low = unit(i + 1);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-        ++i;
-        continue;
-      }
-    }
-    if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-    AppendUtf8(out, u);
-  }
-  return out;
-}
-
 // Reads a quoted string starting at s[pos] == '"'. Only \\ and \" are
 // escapes; any other backslash is kept as it is, so a hand-written
 // "D:\Srv" still means what its author meant. On success pos is just past the
@@ -120,11 +95,11 @@ std::string NormalizeRegistryKey(std::string_view path) {
 std::string DecodeTextFile(std::string_view bytes) {
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    return Utf16ToUtf8(bytes.substr(2), true);
+    return Utf16BytesToUtf8(bytes.substr(2), true);
   }
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
       static_cast<unsigned char>(bytes[1]) == 0xFF) {
-    return Utf16ToUtf8(bytes.substr(2), false);
+    return Utf16BytesToUtf8(bytes.substr(2), false);
   }
   if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
       static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF) {

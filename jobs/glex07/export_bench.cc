@@ -28,6 +28,21 @@ void BM_AppendFloat(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendFloat);
 
+// Values beyond two decimals (exchange rates, quantities): the general path.
+void BM_AppendFloatManyDecimals(benchmark::State& state) {
+  std::mt19937 rng(7);
+  std::vector<double> values;
+  for (int i = 0; i < 4096; ++i) values.push_back(std::uniform_int_distribution<int>(0, 100000000)(rng) / 1e7);
+  std::string out;
+  size_t i = 0;
+  for (auto _ : state) {
+    out.clear();
+    qrv::AppendFloat(out, values[i++ & 4095]);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_AppendFloatManyDecimals);
+
 void BM_LabelLookup(benchmark::State& state) {
   qrv::glex07::AccountLabels labels;
   std::vector<std::string> codes;

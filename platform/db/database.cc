@@ -8,20 +8,13 @@
 #include "platform/db/backend.h"
 #include "platform/db/test_pause.h"
 #include "platform/float_format.h"
+#include "platform/plain_names.h"
 #include "platform/registry.h"
 #include "platform/trim.h"
 
 namespace qrv::db {
 
 namespace {
-
-bool IsIdentChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-bool IsPlainIdentifier(const std::string& s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), IsIdentChar);
-}
 
 void AppendInteger(std::string& out, int64_t v) {
   char buf[24];
@@ -126,7 +119,7 @@ ParsedSql ParseSqlParams(std::string_view sql) {
       if (j < n && sql[j] == ':') {
         ++j;  // "::" is text
       } else {
-        while (j < n && IsIdentChar(sql[j])) ++j;
+        while (j < n && IsIdentifierChar(sql[j])) ++j;
         if (j > i + 1) {
           out.names.emplace_back(sql.substr(i + 1, j - i - 1));
           out.text += '?';
