@@ -8,6 +8,7 @@
 
 #include "platform/codepage.h"
 #include "platform/registry.h"
+#include "platform/variant.h"
 #include "util/lib_strs.h"
 
 namespace qrv {
@@ -18,22 +19,9 @@ namespace {
 // digits and fits 64 bits. Anything else (blanks inside, a decimal point, an
 // empty text) is unreadable.
 std::optional<int64_t> ReadWholeNumber(std::string_view text) {
-  std::string_view t = TrimSpaceAndControlsView(text);
-  bool negative = false;
-  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
-    negative = t[0] == '-';
-    t.remove_prefix(1);
-  }
-  if (t.empty()) return std::nullopt;
-  uint64_t magnitude = 0;
-  auto r = std::from_chars(t.data(), t.data() + t.size(), magnitude);
-  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
-  if (negative) {
-    if (magnitude > static_cast<uint64_t>(INT64_MAX) + 1) return std::nullopt;
-    return static_cast<int64_t>(0 - magnitude);
-  }
-  if (magnitude > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
-  return static_cast<int64_t>(magnitude);
+  int64_t value = 0;
+  if (!TextToInt64(text, value)) return std::nullopt;
+  return value;
 }
 
 // A decimal number held exactly as its digits, so that any two entries compare

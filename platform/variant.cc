@@ -268,17 +268,8 @@ double Variant::AsDouble() const {
     case VarType::kDouble:
     case VarType::kDate: return dbl_;
     case VarType::kString: {
-      std::string_view t = TrimSpaceAndControlsView(str_);
-      // Read with "." as the decimal point whatever the C library's locale
-      // (a Qt application sets it from the environment); a leading "+" is
-      // allowed, as the platform's number reading allows it.
-      std::string_view digits = t;
-      if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-' && digits[1] != '+') digits.remove_prefix(1);
-      if (!digits.empty()) {
-        double v = 0;
-        auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-        if (r.ec == std::errc() && r.ptr == digits.data() + digits.size() && std::isfinite(v)) return v;
-      }
+      double v = 0;
+      if (TextToDouble(str_, v)) return v;
       CannotConvert(type_, "Double");
     }
     default: CannotConvert(type_, "Double");
@@ -307,6 +298,20 @@ bool TextToInt64(std::string_view text, int64_t& value) {
   int64_t v = 0;
   auto r = std::from_chars(b, e, v);
   if (r.ec != std::errc() || r.ptr != e || b == e) return false;
+  value = v;
+  return true;
+}
+
+bool TextToDouble(std::string_view text, double& value) {
+  text = TrimSpaceAndControlsView(text);
+  // As above: a "+" may lead, but not before another sign. The reading is
+  // from_chars, which uses "." whatever the C library's locale (a Qt
+  // application sets that from the environment).
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  double v = 0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return false;
   value = v;
   return true;
 }

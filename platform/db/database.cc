@@ -11,6 +11,7 @@
 #include "platform/plain_names.h"
 #include "platform/registry.h"
 #include "platform/trim.h"
+#include "platform/variant.h"
 
 namespace qrv::db {
 
@@ -684,11 +685,8 @@ int64_t Field::AsInteger() const {
       return static_cast<int64_t>(r);
     }
     default: {
-      std::string_view t = TrimSpaceAndControlsView(query_->CellText(index_));
-      if (!t.empty() && t.front() == '+') t.remove_prefix(1);
       int64_t v = 0;
-      auto res = std::from_chars(t.data(), t.data() + t.size(), v);
-      if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size())
+      if (!TextToInt64(query_->CellText(index_), v))
         query_->Fail("field '" + query_->FieldName(index_) + "' value '" +
                      std::string(query_->CellText(index_)) + "' is not a whole number");
       return v;
@@ -705,11 +703,8 @@ double Field::AsFloat() const {
     case kCellFloat:
       return query_->CellDouble(index_);
     default: {
-      std::string_view t = TrimSpaceAndControlsView(query_->CellText(index_));
-      if (!t.empty() && t.front() == '+') t.remove_prefix(1);
       double v = 0;
-      auto res = std::from_chars(t.data(), t.data() + t.size(), v);
-      if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size())
+      if (!TextToDouble(query_->CellText(index_), v))
         query_->Fail("field '" + query_->FieldName(index_) + "' value '" +
                      std::string(query_->CellText(index_)) + "' is not a number");
       return v;
