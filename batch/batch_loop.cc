@@ -85,8 +85,8 @@ bool TdmBatch::IsKeyEmpty(db::Query& query, const std::string& key_fields) {
   std::string rest = key_fields;
   while (!rest.empty()) {
     std::string name = TakeToken(rest, ",");
-    db::Field field = query.FieldByName(Trim(name));
-    if (field.IsNull() || Trim(field.AsString()).empty()) return true;
+    db::Field field = query.FieldByName(TrimSpaceAndControls(name));
+    if (field.IsNull() || TrimSpaceAndControls(field.AsString()).empty()) return true;
   }
   return false;
 }

@@ -45,8 +45,8 @@ db::Query& TdmBatch::AddQuery(const std::string& name) {
   return *queries_.back();
 }
 
-void TdmBatch::SetBatchID(const std::string& text) { BatchID = Trim(text); }
-void TdmBatch::SetQueueID(const std::string& text) { QueueID = Trim(text); }
+void TdmBatch::SetBatchID(const std::string& text) { BatchID = TrimSpaceAndControls(text); }
+void TdmBatch::SetQueueID(const std::string& text) { QueueID = TrimSpaceAndControls(text); }
 
 void TdmBatch::SetCompanyID(const std::string& text) {
   CompanyID = text;
@@ -55,7 +55,7 @@ void TdmBatch::SetCompanyID(const std::string& text) {
 }
 
 void TdmBatch::AddMessage(const std::string& text) {
-  std::string t = Trim(text);
+  std::string t = TrimSpaceAndControls(text);
   if (t.empty()) {
     ResultText.clear();
     MessageText.clear();
@@ -151,9 +151,9 @@ void TdmBatch::Run(const Variant& params) {
 void TdmBatch::InitBatch() {
   try {
     int h = JobParams.HighBound(1);
-    std::string reserved = Trim(JobParams.At(h).AsString());
+    std::string reserved = TrimSpaceAndControls(JobParams.At(h).AsString());
     (void)reserved;  // reserved for the framework; read so that a bad element turns the log off
-    LogEnabled = Trim(JobParams.At(h - 1).AsString()) != "N";
+    LogEnabled = TrimSpaceAndControls(JobParams.At(h - 1).AsString()) != "N";
   } catch (...) {
     LogEnabled = false;
   }

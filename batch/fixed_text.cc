@@ -9,6 +9,7 @@
 #include "batch/batch_module.h"
 #include "codepage/translator.h"
 #include "batch/this_build.h"
+#include "services/service_ids.h"
 
 namespace qrv {
 
@@ -20,7 +21,7 @@ constexpr char kBig5CodePage[] = "950";
 
 std::string TdmBatch::ToTraditional(std::string_view simplified) {
   if (ThisBuild() == Build::kSecond) {
-    if (fixed_text_language_.Empty()) fixed_text_language_ = CreateOleObject("LingoS.Class1");
+    if (fixed_text_language_.Empty()) fixed_text_language_ = CreateOleObject(services::kLingoServerProgId);
     return fixed_text_language_.Call("GBToBig5", {Variant(std::string(simplified))}).AsString();
   }
   if (!fixed_text_translator_) fixed_text_translator_ = std::make_unique<TTranslator>();

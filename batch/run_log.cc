@@ -15,6 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/datetime.h"
 #include "platform/os.h"
+#include "platform/plain_names.h"
 #include "platform/temp_file.h"
 #include "util/lib_strs.h"
 
@@ -35,11 +36,6 @@ const char* const kFoot[] = {
     "</BODY>",
     "</HTML>",
 };
-
-// A file name part must not lead out of the log directory.
-bool IsSafeNamePart(const std::string& s) {
-  return s.find('/') == std::string::npos && s.find('\\') == std::string::npos && s.find('\0') == std::string::npos;
-}
 
 // One log text in the log's code page: characters the code page cannot hold
 // become HTML character references. Every text of the file goes through here.
@@ -77,7 +73,7 @@ bool TdmBatch::SpillLog() {
   if (log_file_failed_) return false;
   try {
     if (!log_file_) {
-      if (LogDir.empty() || !IsSafeNamePart(QueueID + LogSuffix) || !ForceDirectories(LogDir)) {
+      if (LogDir.empty() || !IsPlainFileName(QueueID + LogSuffix + ".htm") || !ForceDirectories(LogDir)) {
         log_file_failed_ = true;
         return false;
       }
@@ -155,7 +151,7 @@ bool TdmBatch::SaveLog() {
     return false;
   };
   if (LogDir.empty()) return refuse("no BATCHPath in the [BATCH Setting] of the server profile");
-  if (!IsSafeNamePart(QueueID + LogSuffix)) return refuse("the queue id and suffix do not name a file");
+  if (!IsPlainFileName(QueueID + LogSuffix + ".htm")) return refuse("the queue id and suffix do not name a file");
   try {
     if (log_file_ || log_file_failed_) {
       // Part of the log is already in its temporary file.

@@ -8,6 +8,7 @@
 #include "batch/this_build.h"
 #include "platform/os.h"
 #include "platform/plugin_library.h"
+#include "services/service_ids.h"
 #include "util/lib_strs.h"
 
 namespace qrv {
@@ -33,7 +34,7 @@ void TdmBatch::StartServices() {
     // service is only started.
     if (ServiceFlags & kServiceTally) {
       try {
-        if (VarServer.Empty()) VarServer = CreateOleObject("VarKeepS.Class1");
+        if (VarServer.Empty()) VarServer = CreateOleObject(services::kVarKeepProgId);
         SysInfo = std::make_unique<StringList>();
         ReadSysInfo(VarServer, CompanyID, *SysInfo);
       } catch (...) {
@@ -43,7 +44,7 @@ void TdmBatch::StartServices() {
     }
     if (ServiceFlags & kServiceTally2) {
       try {
-        if (TallyServer.Empty()) TallyServer = CreateOleObject("TallyS.Class1");
+        if (TallyServer.Empty()) TallyServer = CreateOleObject(services::kTallyProgId);
       } catch (...) {
         TallyServer.Clear();
         AddMessage("无法启动后端柜台(Tally)");
@@ -51,7 +52,7 @@ void TdmBatch::StartServices() {
     }
   } else if (ServiceFlags & (kServiceTally | kServiceTally2)) {
     try {
-      if (TallyServer.Empty()) TallyServer = CreateOleObject("TallyS.Class1");
+      if (TallyServer.Empty()) TallyServer = CreateOleObject(services::kTallyProgId);
       SysInfo = std::make_unique<StringList>();
       if (!TallyServer.Empty()) ReadSysInfo(TallyServer, CompanyID, *SysInfo);
     } catch (...) {
@@ -61,7 +62,7 @@ void TdmBatch::StartServices() {
   }
   if (ServiceFlags & kServiceTxn) {
     try {
-      if (TxnServer.Empty()) TxnServer = CreateOleObject("TxnHub.TxnManager");
+      if (TxnServer.Empty()) TxnServer = CreateOleObject(services::kTxnManagerProgId);
     } catch (...) {
       TxnServer.Clear();
       AddMessage("无法启动后端审核员(TxnHub)");
@@ -69,7 +70,7 @@ void TdmBatch::StartServices() {
   }
   if (ServiceFlags & kServiceChecker) {
     try {
-      if (CheckerServer.Empty()) CheckerServer = CreateOleObject("CheckerS.Class1");
+      if (CheckerServer.Empty()) CheckerServer = CreateOleObject(services::kCheckerProgId);
     } catch (...) {
       CheckerServer.Clear();
       AddMessage("无法启动后端检查员(Checker)");
@@ -90,7 +91,7 @@ void TdmBatch::StartCaseService() {
       CaseKey = qryMain->FieldByName("MC004").AsString();
     }
   }
-  if (!Trim(CaseProgID).empty()) {
+  if (!TrimSpaceAndControls(CaseProgID).empty()) {
     TxnServer.Clear();
     try {
       TxnServer = CreateOleObject(CaseProgID);

@@ -10,6 +10,7 @@
 #include "platform/datetime.h"
 #include "platform/ini_file.h"
 #include "platform/os.h"
+#include "platform/plain_names.h"
 #include "platform/registry.h"
 #include "batch/this_build.h"
 #include "profile/quintor_ini.h"
@@ -23,7 +24,7 @@ const char kParamsShort[] = "注意 !! Sql 参数值传不够 .....";
 
 // The first blank-separated word of the trimmed text, in upper case.
 std::string FirstWordUpper(const std::string& text) {
-  std::string t = Trim(text);
+  std::string t = TrimSpaceAndControls(text);
   return UpperAscii(GetField(t, " ", 1));
 }
 
@@ -37,14 +38,6 @@ std::string Quoted(const std::string& value) {
     if (c == '\'') out += '\'';
   }
   return out;
-}
-
-bool IsPlainIdentifier(const std::string& s) {
-  for (char c : s) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    if (!ok) return false;
-  }
-  return true;
 }
 
 std::string WithTrailingSeparator(std::string dir) {
@@ -116,7 +109,7 @@ void TdmBatch::ConnectDatabase() {
       profile_file = ini.ProfileFile;
     }
     IniFile profile(profile_file);
-    std::string batch_path = Trim(profile.ReadString("BATCH Setting", "BATCHPath", ""));
+    std::string batch_path = TrimSpaceAndControls(profile.ReadString("BATCH Setting", "BATCHPath", ""));
     LogDir = WithTrailingSeparator(batch_path);
   } catch (const std::exception& e) {
     // A failed connection shows when the first statement runs, with this
@@ -157,23 +150,23 @@ bool TdmBatch::SetSQL(db::Query& query, const std::string& text) {
 }
 
 std::string TdmBatch::StampSQL(const std::string& text) {
-  std::string company = Trim(StampCompany).empty() ? CompanyID : StampCompany;
-  std::string user = Trim(StampUser).empty() ? UserID : StampUser;
-  std::string group = Trim(StampGroup).empty() ? UserGroup : StampGroup;
+  std::string company = TrimSpaceAndControls(StampCompany).empty() ? CompanyID : StampCompany;
+  std::string user = TrimSpaceAndControls(StampUser).empty() ? UserID : StampUser;
+  std::string group = TrimSpaceAndControls(StampGroup).empty() ? UserGroup : StampGroup;
   // The first build asks the database server for the time; the second build
   // stamps the run date.
   std::string time = StampDate;
-  if (Trim(time).empty()) time = ThisBuild() == Build::kSecond ? RunDate : GetServerTime();
+  if (TrimSpaceAndControls(time).empty()) time = ThisBuild() == Build::kSecond ? RunDate : GetServerTime();
   company = Quoted(company);
   user = Quoted(user);
   group = Quoted(group);
   time = Quoted(time);
 
-  std::string t = Trim(text);
+  std::string t = TrimSpaceAndControls(text);
   if (FirstWordUpper(t).find("UPDATE") != std::string::npos) {
     std::string rest = t;
     std::string head = TakeToken(rest, " SET ");
-    std::string table = Trim(GetField(head, " ", 2));
+    std::string table = TrimSpaceAndControls(GetField(head, " ", 2));
     const Dialect& d = dialect();
     return head + " SET COMPANY='" + company + "', MODIFIER='" + user + "', MODI_DATE='" + time + "', " +
            d.flag_before + table + d.flag_after + rest;
@@ -220,7 +213,7 @@ std::string TdmBatch::GetServerTime() {
 
 void TdmBatch::ApplyTablePrefix(const std::string& query_name) {
   const Dialect& d = dialect();
-  std::string db = Trim(DataBaseName);
+  std::string db = TrimSpaceAndControls(DataBaseName);
   std::string prefix;
   if (!db.empty()) {
     // The database name becomes part of every statement; only a plain
@@ -303,7 +296,7 @@ void TdmBatch::ReadMessage(const std::string& type, const std::string& code, std
 
 void TdmBatch::LookupMessage(const std::string& type, const std::string& code, std::string& text,
                              std::string default_text) {
-  default_text = Trim(default_text);
+  default_text = TrimSpaceAndControls(default_text);
   try {
     ReadMessage(type, code, text);
     if (text.empty()) {

@@ -5,7 +5,6 @@
 //              [--lib-dir D] [--postgresql CONNECTION]
 #include <limits.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -14,16 +13,13 @@
 
 #include "demo/installation.h"
 #include "demo/synthetic_ledger.h"
+#include "platform/os.h"
 
 namespace {
 
 // build/lib beside build/bin, where the host finds its plug-in.
 std::string DefaultLibDir() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "lib";
-  std::string dir(buf, static_cast<size_t>(n));
-  dir = dir.substr(0, dir.find_last_of('/')) + "/../lib";
+  const std::string dir = qrv::ExecutableDir() + "/../lib";
   char resolved[PATH_MAX];
   return realpath(dir.c_str(), resolved) ? resolved : dir;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/codepage.h"
 #include "platform/registry.h"
+#include "platform/variant.h"
 #include "util/lib_strs.h"
 
 namespace qrv {
@@ -18,22 +19,9 @@ namespace {
 // digits and fits 64 bits. Anything else (blanks inside, a decimal point, an
 // empty text) is unreadable.
 std::optional<int64_t> ReadWholeNumber(std::string_view text) {
-  std::string_view t = TrimView(text);
-  bool negative = false;
-  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
-    negative = t[0] == '-';
-    t.remove_prefix(1);
-  }
-  if (t.empty()) return std::nullopt;
-  uint64_t magnitude = 0;
-  auto r = std::from_chars(t.data(), t.data() + t.size(), magnitude);
-  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
-  if (negative) {
-    if (magnitude > static_cast<uint64_t>(INT64_MAX) + 1) return std::nullopt;
-    return static_cast<int64_t>(0 - magnitude);
-  }
-  if (magnitude > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
-  return static_cast<int64_t>(magnitude);
+  int64_t value = 0;
+  if (!TextToInt64(text, value)) return std::nullopt;
+  return value;
 }
 
 // A decimal number held exactly as its digits, so that any two entries compare
@@ -48,7 +36,7 @@ struct Decimal {
 // digits (at least one digit in all: "1.", ".5", "-0.25"). Any other text
 // counts as 0, as an unreadable number does everywhere in range ordering.
 Decimal ReadDecimal(std::string_view text) {
-  std::string_view t = TrimView(text);
+  std::string_view t = TrimSpaceAndControlsView(text);
   Decimal d;
   if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
     d.negative = t[0] == '-';
@@ -111,21 +99,10 @@ bool GreaterInAnsiCodePage(const std::string& a, const std::string& b) {
 // stands for "no value" and exempts the range from ordering.
 bool Exempt(const std::string& begin, const std::string& end, const RangeOrderSettings& s) {
   if (begin == s.blank_text || end == s.blank_text) return true;
-  return s.use_discard && (TrimView(begin) == s.discard || TrimView(end) == s.discard);
+  return s.use_discard && (TrimSpaceAndControlsView(begin) == s.discard || TrimSpaceAndControlsView(end) == s.discard);
 }
 
 }  // namespace
-
-void SplitFirst(std::string& text, std::string_view separator, std::string& part) {
-  size_t pos = separator.empty() ? std::string::npos : text.find(separator);
-  if (pos == std::string::npos) {
-    part = std::move(text);
-    text.clear();
-    return;
-  }
-  part = text.substr(0, pos);
-  text.erase(0, pos + separator.size());
-}
 
 int CountSeparators(std::string_view text, std::string_view separator) {
   if (separator.empty()) return 0;
@@ -139,8 +116,8 @@ int CountSeparators(std::string_view text, std::string_view separator) {
 
 DateTime ReadRangeDate(std::string_view text, TDateType date_type, std::string_view date_sign,
                        std::string_view blank_text) {
-  std::string t = Trim(text);
-  if (t.empty() || t == TrimView(blank_text)) return 0;
+  std::string t = TrimSpaceAndControls(text);
+  if (t.empty() || t == TrimSpaceAndControlsView(blank_text)) return 0;
   const std::string sign(date_sign);
   switch (CountSeparators(t, date_sign)) {
     case 1:  // year and month only: the first of the month
@@ -169,8 +146,7 @@ DateTime ReadRangeDate(std::string_view text, TDateType date_type, std::string_v
   }
   int64_t parts[3];
   for (int64_t& value : parts) {
-    std::string part;
-    SplitFirst(t, date_sign, part);
+    const std::string part = TakeToken(t, date_sign);
     std::optional<int64_t> n = ReadWholeNumber(part);
     value = n.value_or(-1);
     if (value == -1) return 0;
@@ -204,8 +180,8 @@ DateTime ReadRangeDate(std::string_view text, TDateType date_type, std::string_v
 
 void OrderRange(std::string& begin, std::string& end, const RangeOrderSettings& settings) {
   if (settings.mask.empty() || settings.mask[0] != '!') {
-    begin = Trim(begin);
-    end = Trim(end);
+    begin = TrimSpaceAndControls(begin);
+    end = TrimSpaceAndControls(end);
   }
   if (begin.empty() || end.empty()) return;
 

@@ -55,11 +55,6 @@ void OrderRange(std::string& begin, std::string& end, const RangeOrderSettings& 
 DateTime ReadRangeDate(std::string_view text, TDateType date_type, std::string_view date_sign,
                        std::string_view blank_text);
 
-// Sets `part` to the text before the first occurrence of `separator` and
-// `text` to the rest after it; without an occurrence (or with an empty
-// separator), `part` is all of `text` and `text` becomes empty.
-void SplitFirst(std::string& text, std::string_view separator, std::string& part);
-
 // Occurrences of `separator` in `text`, found left to right without overlap;
 // 0 for an empty separator.
 int CountSeparators(std::string_view text, std::string_view separator);

@@ -209,25 +209,6 @@ TEST(ReadRangeDateTest, Table) {
   EXPECT_EQ(ReadRangeDate(" 2004/05/03", dt_YYYYMMDD, "/", "2004/05/03 "), 0);
 }
 
-TEST(SplitFirstTest, Table) {
-  const struct {
-    const char* text;
-    const char* sep;
-    const char* part;
-    const char* rest;
-  } cases[] = {
-      {"2004/05/03", "/", "2004", "05/03"},
-      {"abc", "/", "abc", ""},  // no separator: all of it
-      {"a--b", "--", "a", "b"},
-  };
-  for (const auto& c : cases) {
-    std::string text = c.text, part;
-    SplitFirst(text, c.sep, part);
-    EXPECT_EQ(part, c.part) << c.text;
-    EXPECT_EQ(text, c.rest) << c.text;
-  }
-}
-
 TEST(CountSeparatorsTest, Table) {
   const struct {
     const char* text;

@@ -13,8 +13,10 @@
 #include "demo/sqlite_file.h"
 #include "platform/exception.h"
 #include "platform/os.h"
+#include "platform/plain_names.h"
 #include "profile/db_kind.h"
 #include "profile/password.h"
+#include "services/service_ids.h"
 
 namespace qrv {
 
@@ -29,7 +31,7 @@ constexpr char kUserGroup[] = "FIN";
 bool IsPlainName(const std::string& s, bool allow_more) {
   if (s.empty() || s == "." || s == "..") return false;
   for (unsigned char c : s) {
-    bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    bool ok = IsIdentifierChar(static_cast<char>(c));
     // File-name parts may also hold "-", "." and non-ASCII characters.
     if (!ok && allow_more) ok = c == '-' || c == '.' || c >= 0x80;
     if (!ok) return false;
@@ -132,8 +134,7 @@ std::string RegistryText(const InstallationPaths& p, const std::string& lib_dir,
     t += "\"PATH\"=" + RegString(p.system_db) + "\r\n";
     t += "\"SERVER NAME\"=\"localhost\"\r\n";
   }
-  for (const char* prog_id : {"TallyS.Class1", "VarKeepS.Class1", "CheckerS.Class1", "TxnHub.TxnManager",
-                              "LingoC.Class1", "LingoS.Class1"}) {
+  for (const char* prog_id : services::kAllProgIds) {
     t += std::string("\r\n[HKEY_CLASSES_ROOT\\") + prog_id + "\\InprocServer32]\r\n";
     t += "@=" + RegString(lib_dir + "/qrvservices.so") + "\r\n";
   }

@@ -12,6 +12,7 @@
 #include "demo/erp_schema.h"
 #include "platform/db/database.h"
 #include "platform/exception.h"
+#include "platform/plain_names.h"
 
 namespace qrv {
 
@@ -20,15 +21,6 @@ namespace {
 // Rows per INSERT statement: a few round trips for many rows, well inside the
 // server's limit of parameters per statement.
 constexpr size_t kRowsPerInsert = 200;
-
-bool IsPlainIdentifier(const std::string& s) {
-  if (s.empty()) return false;
-  for (unsigned char c : s) {
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'))
-      return false;
-  }
-  return true;
-}
 
 std::string Lower(std::string s) {
   for (char& c : s) {

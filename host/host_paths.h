@@ -4,10 +4,9 @@
 
 #include <string>
 
-namespace qrv {
+#include "platform/os.h"
 
-// The directory of this executable.
-std::string ExecutableDir();
+namespace qrv {
 
 // The directory of the plug-ins and the services library: the private library
 // directory of an installation (given at build time relative to the

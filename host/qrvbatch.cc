@@ -27,6 +27,7 @@
 #include "host/plugin_runner.h"
 #include "host/password_input.h"
 #include "host/validate/validate.h"
+#include "platform/end_of_file_mark.h"
 #include "profile/password.h"
 
 namespace {
@@ -83,7 +84,7 @@ long CountRecords(const std::string& path) {
   std::string line;
   long n = 0;
   while (std::getline(in, line)) {
-    if (line != "\x1a\r") ++n;
+    if (line.size() != 2 || line[0] != qrv::kEndOfFileMark || line[1] != '\r') ++n;
   }
   return n;
 }

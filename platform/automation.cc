@@ -6,17 +6,11 @@
 #include "platform/os.h"
 #include "platform/registry.h"
 #include "platform/shared_library.h"
+#include "platform/trim.h"
 
 namespace qrv {
 
 namespace {
-
-std::string Trimmed(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
 
 [[noreturn]] void Fail(const std::string& prog_id, const std::string& reason) {
   throw AutomationError("Cannot create automation object '" + prog_id + "': " + reason);
@@ -26,7 +20,7 @@ std::string Trimmed(const std::string& s) {
 // directory of the registry file, so that an installation directory can be
 // moved together with its registry file.
 std::string ResolveLibraryPath(const std::string& registered) {
-  std::string path = ToPlatformPath(Trimmed(registered));
+  std::string path = ToPlatformPath(TrimSpaceAndControlsView(registered));
   if (path.empty() || path.front() == '/') return path;
   std::string registry = RegistryFilePath();
   size_t slash = registry.find_last_of('/');
@@ -95,14 +89,14 @@ void OleObject::Clear() {
 
 OleObject CreateOleObject(const std::string& prog_id) {
   // A backslash would address another key of the registry, not a class.
-  if (Trimmed(prog_id).empty() || prog_id.find('\\') != std::string::npos) {
+  if (TrimSpaceAndControlsView(prog_id).empty() || prog_id.find('\\') != std::string::npos) {
     Fail(prog_id, "invalid class identifier");
   }
   const std::string key_path = "HKEY_CLASSES_ROOT\\" + prog_id + "\\InprocServer32";
   std::optional<RegistryKey> key = RegistryKey::Open(key_path);
   if (!key) Fail(prog_id, "class not registered (no key " + key_path + " in " + RegistryFilePath() + ")");
   std::string registered = key->ValueOr("");
-  if (Trimmed(registered).empty()) {
+  if (TrimSpaceAndControlsView(registered).empty()) {
     Fail(prog_id, "class not registered (key " + key_path + " names no library)");
   }
   const std::string path = ResolveLibraryPath(registered);

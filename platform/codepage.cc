@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -161,6 +162,57 @@ std::string CodePageEncoder::Decode(std::string_view bytes) const {
   out.resize(out.size() - outleft);
   iconv_close(cd);
   return out;
+}
+
+namespace {
+
+bool IsAscii(std::string_view s) {
+  for (unsigned char c : s) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+// The byte lengths, in UTF-8 and in the code page, of the character at
+// utf8[i]. A malformed byte counts alone, and a character the code page
+// cannot hold counts as its UTF-8 bytes; the writer that meets either
+// reports it.
+void CharacterAt(std::string_view utf8, size_t i, const CodePageEncoder& encoder, std::string& scratch,
+                 size_t& utf8_len, size_t& page_len) {
+  size_t end = i;
+  if (NextCodePoint(utf8, end) < 0) end = i + 1;
+  utf8_len = end - i;
+  scratch.clear();
+  page_len = encoder.Encode(utf8.substr(i, utf8_len), scratch, nullptr) ? scratch.size() : utf8_len;
+}
+
+}  // namespace
+
+size_t CodePageOffset(std::string_view utf8, size_t position, const CodePageEncoder* encoder) {
+  if (encoder == nullptr || IsAscii(utf8)) return std::min(position, utf8.size());
+  std::string scratch;
+  size_t page_pos = 0;  // code-page position of the character at i
+  size_t i = 0;
+  while (i < utf8.size() && page_pos < position) {
+    size_t n = 0, page_n = 0;
+    CharacterAt(utf8, i, *encoder, scratch, n, page_n);
+    page_pos += page_n;
+    i += n;
+  }
+  return i;
+}
+
+size_t CodePageLength(std::string_view utf8, const CodePageEncoder* encoder) {
+  if (encoder == nullptr || IsAscii(utf8)) return utf8.size();
+  std::string scratch;
+  size_t length = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    size_t n = 0, page_n = 0;
+    CharacterAt(utf8, i, *encoder, scratch, n, page_n);
+    length += page_n;
+    i += n;
+  }
+  return length;
 }
 
 }  // namespace qrv

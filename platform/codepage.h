@@ -54,6 +54,17 @@ class CodePageEncoder {
   std::vector<uint32_t> table_;
 };
 
+// Lengths and positions of texts in their code page form: a character counts
+// as the bytes it takes in that code page. CodePageOffset returns the offset in
+// the UTF-8 text of the first character that starts at code-page position
+// `position` or later (the text's size when none does); a double-byte
+// character that straddles the position belongs to the part where its first
+// byte lies, so no character is ever split. A malformed byte counts alone, and
+// a character the code page cannot hold counts as its UTF-8 bytes (whoever
+// writes the text reports it). Without an encoder, positions are UTF-8 bytes.
+size_t CodePageOffset(std::string_view utf8, size_t position, const CodePageEncoder* encoder);
+size_t CodePageLength(std::string_view utf8, const CodePageEncoder* encoder);
+
 }  // namespace qrv
 
 #endif  // QRV_PLATFORM_CODEPAGE_H_

@@ -63,6 +63,47 @@ TEST(VariantTest, TextConversion) {
   EXPECT_THROW(Variant::ArrayOf({Variant(1)}).AsString(), VariantConvertError);
 }
 
+// The one reading of numbers in texts, shared by variants, database fields and
+// range ordering.
+TEST(VariantTest, TextToNumberTable) {
+  struct Case {
+    const char* text;
+    bool is_int;
+    int64_t int_value;
+    bool is_double;
+    double double_value;
+  } cases[] = {
+      {" 42\t", true, 42, true, 42},
+      {"+7", true, 7, true, 7},
+      {"-9223372036854775808", true, INT64_MIN, true, -9223372036854775808.0},
+      {"9223372036854775808", false, 0, true, 9223372036854775808.0},
+      {"+-1", false, 0, false, 0},
+      {"++1", false, 0, false, 0},
+      {"", false, 0, false, 0},
+      {"+", false, 0, false, 0},
+      {"1 2", false, 0, false, 0},
+      {"0x1F", false, 0, false, 0},
+      {"12.5", false, 0, true, 12.5},
+      {"-1.5E-3", false, 0, true, -0.0015},
+      {"1,5", false, 0, false, 0},
+      {"inf", false, 0, false, 0},
+      {"nan", false, 0, false, 0},
+      {"1e999", false, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    int64_t i = -1;
+    double d = -1;
+    EXPECT_EQ(TextToInt64(c.text, i), c.is_int) << c.text;
+    if (c.is_int) {
+      EXPECT_EQ(i, c.int_value) << c.text;
+    }
+    EXPECT_EQ(TextToDouble(c.text, d), c.is_double) << c.text;
+    if (c.is_double) {
+      EXPECT_EQ(d, c.double_value) << c.text;
+    }
+  }
+}
+
 TEST(VariantTest, ArraysHaveBoundsAndCopyByValue) {
   Variant a = Variant::Array(2, 4);
   a.At(2) = Variant("x");

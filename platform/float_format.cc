@@ -1,8 +1,8 @@
 #include "platform/float_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace qrv {
 
@@ -57,58 +57,23 @@ void AppendFloat(std::string& out, double value) {
       return;
     }
   }
-  // Round to 15 significant digits: d.dddddddddddddde[+-]x
-  char sci[40];
-  auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, kPrecision - 1);
-  const char* p = sci;
-  const char* end = res.ptr;
-  bool negative = false;
-  if (*p == '-') {
-    negative = true;
-    ++p;
-  }
-  char digits[kPrecision];
-  int nd = 0;
-  for (; p < end && *p != 'e'; ++p) {
-    if (*p != '.') digits[nd++] = *p;
-  }
-  int exp10 = 0;  // value = d.ddd * 10^exp10; to_chars writes no terminator
-  const char* e = p + 1;
-  if (e < end && *e == '+') ++e;
-  std::from_chars(e, end, exp10);
-  while (nd > 1 && digits[nd - 1] == '0') --nd;
-  if (nd == 1 && digits[0] == '0') {
-    out += '0';
-    return;
-  }
-  int point = exp10 + 1;  // digits before the decimal point
-  if (negative) out += '-';
-  if (point > kPrecision || point < -3) {
-    out += digits[0];
-    if (nd > 1) {
-      out += '.';
-      out.append(digits + 1, nd - 1);
-    }
-    out += 'E';
-    char eb[8];
-    auto er = std::to_chars(eb, eb + sizeof eb, exp10);
-    out.append(eb, er.ptr);
-    return;
-  }
-  if (point <= 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-point), '0');
-    out.append(digits, nd);
-    return;
-  }
-  if (nd <= point) {
-    out.append(digits, nd);
-    out.append(static_cast<size_t>(point - nd), '0');
-    return;
-  }
-  out.append(digits, point);
-  out += '.';
-  out.append(digits + point, nd - point);
+  // Everything else: the shortest form of the value rounded to 15 significant
+  // digits. The standard general format chooses the exponent form under the
+  // same rule (decimal exponent below -4 or from 15 on) and drops trailing
+  // zeros; only its exponent is written differently ("1.5e-05" for "1.5E-5").
+  char buf[32];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, kPrecision);
+  const char* const begin = buf;
+  const char* const end = res.ptr;
+  const char* e = std::find(begin, end, 'e');
+  out.append(begin, e);
+  if (e == end) return;
+  out += 'E';
+  const char* p = e + 1;
+  if (*p == '-') out += *p;
+  ++p;  // past the sign, which to_chars always writes
+  while (p + 1 < end && *p == '0') ++p;
+  out.append(p, end);
 }
 
 std::string FloatToStr(double value) {

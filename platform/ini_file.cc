@@ -10,18 +10,11 @@
 
 #include "platform/os.h"
 #include "platform/registry_parse.h"
+#include "platform/trim.h"
 
 namespace qrv {
 
 namespace {
-
-inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 
 int HexDigit(char c) {
@@ -89,7 +82,7 @@ void IniFile::Parse(std::string_view bytes) {
   while (pos < all.size()) {
     size_t start = pos;
     while (pos < all.size() && all[pos] != '\r' && all[pos] != '\n') ++pos;
-    std::string_view line = Trim(all.substr(start, pos - start));
+    std::string_view line = TrimSpacesAndTabs(all.substr(start, pos - start));
     if (pos < all.size() && all[pos] == '\r') ++pos;
     if (pos < all.size() && all[pos] == '\n') ++pos;
 
@@ -100,7 +93,7 @@ void IniFile::Parse(std::string_view bytes) {
         current = nullptr;  // "[name" without its bracket names no section
         continue;
       }
-      sections_.push_back(Section{std::string(Trim(line.substr(1, close - 1))), {}});
+      sections_.push_back(Section{std::string(TrimSpacesAndTabs(line.substr(1, close - 1))), {}});
       current = &sections_.back();
       continue;
     }
@@ -110,8 +103,8 @@ void IniFile::Parse(std::string_view bytes) {
     if (eq == std::string_view::npos) {
       e.key = std::string(line);
     } else {
-      e.key = std::string(Trim(line.substr(0, eq)));
-      std::string_view value = Trim(line.substr(eq + 1));
+      e.key = std::string(TrimSpacesAndTabs(line.substr(0, eq)));
+      std::string_view value = TrimSpacesAndTabs(line.substr(eq + 1));
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         value = value.substr(1, value.size() - 2);
       }
@@ -122,8 +115,8 @@ void IniFile::Parse(std::string_view bytes) {
 }
 
 const IniFile::Entry* IniFile::Find(std::string_view section, std::string_view key) const {
-  section = Trim(section);
-  key = Trim(key);
+  section = TrimSpacesAndTabs(section);
+  key = TrimSpacesAndTabs(key);
   for (const Section& s : sections_) {
     if (!SameText(s.name, section)) continue;
     for (const Entry& e : s.entries) {
@@ -151,7 +144,7 @@ bool IniFile::ValueExists(std::string_view section, std::string_view key) const 
 }
 
 StringList IniFile::ReadSectionValues(std::string_view section) const {
-  section = Trim(section);
+  section = TrimSpacesAndTabs(section);
   StringList out;
   for (const Section& s : sections_) {
     if (!SameText(s.name, section)) continue;
@@ -161,7 +154,7 @@ StringList IniFile::ReadSectionValues(std::string_view section) const {
 }
 
 StringList IniFile::ReadSection(std::string_view section) const {
-  section = Trim(section);
+  section = TrimSpacesAndTabs(section);
   StringList out;
   for (const Section& s : sections_) {
     if (!SameText(s.name, section)) continue;

@@ -8,11 +8,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/exception.h"
 #include "platform/temp_file.h"
 
 namespace qrv {
+
+namespace fs = std::filesystem;
 
 std::string LoginUserName() {
   struct passwd pw;
@@ -31,27 +35,30 @@ std::string TempDirectory() {
   return "/tmp";
 }
 
+std::string ExecutableDir() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || !exe.has_parent_path()) return ".";
+  return exe.parent_path().string();
+}
+
 bool FileExists(const std::string& path) {
-  struct stat st;
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec);
 }
 
 bool DirectoryExists(const std::string& path) {
-  struct stat st;
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  std::error_code ec;
+  return !path.empty() && fs::is_directory(path, ec);
 }
 
 bool ForceDirectories(const std::string& path) {
   if (path.empty()) return false;
-  if (DirectoryExists(path)) return true;
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  size_t slash = p.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) {
-    if (!ForceDirectories(p.substr(0, slash))) return false;
-  }
-  if (mkdir(p.c_str(), 0777) != 0 && errno != EEXIST) return false;
-  return DirectoryExists(p);
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  // Another process may have made the directory meanwhile; what counts is
+  // that it is there.
+  return DirectoryExists(path);
 }
 
 std::string ToPlatformPath(std::string_view path) {
@@ -64,7 +71,9 @@ std::string ToPlatformPath(std::string_view path) {
 
 bool ReadRegularFile(const std::string& path, std::string& out) {
   out.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a pipe would wait for a writer that may never
+  // come; for a regular file the flag changes nothing.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -76,7 +85,13 @@ bool ReadRegularFile(const std::string& path, std::string& out) {
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) {
+      // A read error is not the end of the file: part of it is no file.
+      close(fd);
+      out.clear();
+      return false;
+    }
+    if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));
   }
   close(fd);

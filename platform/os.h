@@ -11,6 +11,8 @@ namespace qrv {
 
 // The login user name of the process ("" when it cannot be read).
 std::string LoginUserName();
+// The directory of this process's executable ("." when it cannot be read).
+std::string ExecutableDir();
 // TMPDIR, else "/tmp".
 std::string TempDirectory();
 bool FileExists(const std::string& path);
@@ -21,7 +23,7 @@ bool ForceDirectories(const std::string& path);
 // every backslash becomes "/".
 std::string ToPlatformPath(std::string_view path);
 // Reads the whole file into out (replacing its content). False when the file
-// is missing, unreadable or not a regular file: a pipe or a device named by
+// is missing, unreadable (also part-way) or not a regular file: a pipe or a device named by
 // mistake would never end.
 bool ReadRegularFile(const std::string& path, std::string& out);
 // Writes bytes to path through a temporary file in the same directory that is

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/trim.h"
 #include "platform/unicode.h"
 
 namespace qrv {
@@ -15,37 +16,6 @@ inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 std::string LowerAscii(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = Lower(c);
-  return out;
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string Utf16ToUtf8(std::string_view bytes, bool little_endian) {
-  std::string out;
-  out.reserve(bytes.size());
-  size_t n = bytes.size() / 2;
-  auto unit = [&](size_t i) -> uint32_t {
-    auto b0 = static_cast<unsigned char>(bytes[2 * i]);
-    auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
-    return little_endian ? (b0 | (b1 << 8)) : ((b0 << 8) | b1);
-  };
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t u = unit(i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
-      uint32_t low = unit(i + 1);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-        ++i;
-        continue;
-      }
-    }
-    if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-    AppendUtf8(out, u);
-  }
   return out;
 }
 
@@ -100,7 +70,7 @@ const std::string* RegistryKeyData::Find(std::string_view name) const {
 }
 
 std::string NormalizeRegistryKey(std::string_view path) {
-  path = TrimBlanks(path);
+  path = TrimSpacesAndTabs(path);
   std::string out;
   out.reserve(path.size() + 16);
   bool last_was_sep = true;  // drops leading backslashes
@@ -125,11 +95,11 @@ std::string NormalizeRegistryKey(std::string_view path) {
 std::string DecodeTextFile(std::string_view bytes) {
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    return Utf16ToUtf8(bytes.substr(2), true);
+    return Utf16BytesToUtf8(bytes.substr(2), true);
   }
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
       static_cast<unsigned char>(bytes[1]) == 0xFF) {
-    return Utf16ToUtf8(bytes.substr(2), false);
+    return Utf16BytesToUtf8(bytes.substr(2), false);
   }
   if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
       static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF) {
@@ -146,7 +116,7 @@ RegistryKeyMap ParseRegistryText(std::string_view bytes) {
   std::string name, data;
   size_t pos = 0;
   while (pos < all.size()) {
-    std::string_view line = TrimBlanks(NextLine(all, pos));
+    std::string_view line = TrimSpacesAndTabs(NextLine(all, pos));
     if (line.empty() || line.front() == ';') continue;
 
     if (line.front() == '[') {
@@ -183,7 +153,7 @@ RegistryKeyMap ParseRegistryText(std::string_view bytes) {
     // that end in a backslash; skip them all.
     std::string_view rest = line;
     while (!rest.empty() && rest.back() == '\\' && pos < all.size()) {
-      rest = TrimBlanks(NextLine(all, pos));
+      rest = TrimSpacesAndTabs(NextLine(all, pos));
     }
   }
   return keys;

@@ -10,6 +10,10 @@
 
 namespace qrv {
 
+// The length in bytes of the UTF-8 sequence that a byte starts: 2, 3 or 4 for
+// the lead bytes 0xC0-0xDF, 0xE0-0xEF and 0xF0-0xF7, else 1 (an ASCII byte, a
+// continuation byte or a byte that never occurs in UTF-8).
+size_t Utf8SequenceLength(unsigned char lead);
 // Decodes the UTF-8 sequence at s[i] and advances i past it. Returns the code
 // point, or -1 for a malformed, overlong or surrogate sequence (i unchanged).
 int32_t NextCodePoint(std::string_view s, size_t& i);
@@ -18,6 +22,9 @@ void AppendUtf8(std::string& out, uint32_t cp);
 // Malformed UTF-8 bytes and lone surrogates become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+// The same for UTF-16 held as bytes (a file's content after its byte order
+// mark) in the given byte order; an odd last byte is ignored.
+std::string Utf16BytesToUtf8(std::string_view bytes, bool little_endian);
 
 }  // namespace qrv
 

@@ -8,6 +8,7 @@
 
 #include "platform/datetime.h"
 #include "platform/float_format.h"
+#include "platform/trim.h"
 
 namespace qrv {
 
@@ -267,21 +268,8 @@ double Variant::AsDouble() const {
     case VarType::kDouble:
     case VarType::kDate: return dbl_;
     case VarType::kString: {
-      std::string t = str_;
-      size_t b = 0, e = t.size();
-      while (b < e && static_cast<unsigned char>(t[b]) <= ' ') ++b;
-      while (e > b && static_cast<unsigned char>(t[e - 1]) <= ' ') --e;
-      t = t.substr(b, e - b);
-      // Read with "." as the decimal point whatever the C library's locale
-      // (a Qt application sets it from the environment); a leading "+" is
-      // allowed, as the platform's number reading allows it.
-      std::string_view digits = t;
-      if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-' && digits[1] != '+') digits.remove_prefix(1);
-      if (!digits.empty()) {
-        double v = 0;
-        auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-        if (r.ec == std::errc() && r.ptr == digits.data() + digits.size() && std::isfinite(v)) return v;
-      }
+      double v = 0;
+      if (TextToDouble(str_, v)) return v;
       CannotConvert(type_, "Double");
     }
     default: CannotConvert(type_, "Double");
@@ -299,10 +287,9 @@ bool Variant::AsBool() const {
 }
 
 bool TextToInt64(std::string_view text, int64_t& value) {
+  text = TrimSpaceAndControlsView(text);
   const char* b = text.data();
   const char* e = b + text.size();
-  while (b < e && static_cast<unsigned char>(*b) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(e[-1]) <= ' ') --e;
   // from_chars takes a "-" but not a "+"; "+-1" must still fail.
   if (b < e && *b == '+') {
     ++b;
@@ -311,6 +298,20 @@ bool TextToInt64(std::string_view text, int64_t& value) {
   int64_t v = 0;
   auto r = std::from_chars(b, e, v);
   if (r.ec != std::errc() || r.ptr != e || b == e) return false;
+  value = v;
+  return true;
+}
+
+bool TextToDouble(std::string_view text, double& value) {
+  text = TrimSpaceAndControlsView(text);
+  // As above: a "+" may lead, but not before another sign. The reading is
+  // from_chars, which uses "." whatever the C library's locale (a Qt
+  // application sets that from the environment).
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  double v = 0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return false;
   value = v;
   return true;
 }

@@ -146,6 +146,12 @@ class Variant {
 // sign may lead, and the rest must be decimal digits that fit 64 bits. False
 // for anything else (empty text, other characters, hexadecimal forms).
 bool TextToInt64(std::string_view text, int64_t& value);
+// Reads a text as a decimal number the same way: blanks and control
+// characters around it skipped, a leading "+" or "-", "." as the decimal point
+// whatever the C library's locale, an exponent allowed. False for anything
+// else, including texts of infinities and NaN and values beyond the double
+// range.
+bool TextToDouble(std::string_view text, double& value);
 
 }  // namespace qrv
 

@@ -5,6 +5,7 @@
 #include "platform/ini_file.h"
 #include "platform/os.h"
 #include "platform/registry.h"
+#include "platform/trim.h"
 #include "profile/password.h"
 
 namespace qrv {
@@ -18,13 +19,6 @@ constexpr char kAliasKey[] = "HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\";
 constexpr size_t kMaxUserName = 31;
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-std::string TrimControls(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-  return s.substr(b, e - b);
-}
 
 bool ReadFlag(const IniFile& ini, const char* section, const char* key) {
   std::string v = ini.ReadString(section, key, "0");
@@ -174,7 +168,7 @@ bool TQuintorIniS::ReadProfile() {
   db.At(1, 2) = DecodePassword(ini.ReadString("DBE Setting", "TempPassword", ""));
   db.At(1, 3) = ini.ReadString("DBE Setting", "TempDBType", "PARADOX");
   db.At(1, 4) = ini.ReadString("DBE Setting", "TempDBName", "");
-  db.At(2, 0) = TrimControls(ini.ReadString("DBPasswordCtrl", "ComputerName", ""));
+  db.At(2, 0) = TrimSpaceAndControls(ini.ReadString("DBPasswordCtrl", "ComputerName", ""));
   db.At(2, 1) = ini.ReadInteger("DBPasswordCtrl", "ServerPort", 211);
   db.At(2, 2) = ini.ReadInteger("DBPasswordCtrl", "ClientSocketPort", 1024);
   SupportCallBack = ReadFlag(ini, "DBPasswordCtrl", "SupportCallBack");
@@ -209,7 +203,7 @@ bool TQuintorIniC::ReadProfile() {
   UICodePage = ini.ReadString("CodePage", "UICodePage", "936");
   DBCodePage = ini.ReadString("CodePage", "DBCodePage", "936");
   SupportCallBack = ReadFlag(ini, "Server Information", "SupportCallBack");
-  std::string names = TrimControls(ini.ReadString("Server Information", "ComputerName", "127.0.0.1"));
+  std::string names = TrimSpaceAndControls(ini.ReadString("Server Information", "ComputerName", "127.0.0.1"));
   const int port = ini.ReadInteger("Server Information", "ServerPort", 211);
   WorkDLLPaths = ini.ReadSectionValues("WorkDLLPath");
   ComputeConvertModes(*this);

@@ -15,19 +15,9 @@
 
 #include "platform/automation.h"
 #include "platform/variant.h"
+#include "services/service_ids.h"
 
 namespace qrv::services {
-
-inline constexpr const char* kTallyProgId = "TallyS.Class1";
-inline constexpr const char* kCheckerProgId = "CheckerS.Class1";
-inline constexpr const char* kTxnManagerProgId = "TxnHub.TxnManager";
-inline constexpr const char* kVarKeepProgId = "VarKeepS.Class1";
-// The language objects of the plug-in's second build (client and server
-// profile): "GBToBig5" and "Big5ToGB" take a text or an array of values and
-// give it converted (Simplified <-> Traditional), through the same language
-// library as the translator.
-inline constexpr const char* kLingoClientProgId = "LingoC.Class1";
-inline constexpr const char* kLingoServerProgId = "LingoS.Class1";
 
 // A new object for the class identifier (compared without regard to ASCII
 // case), or nullptr when this library does not serve it.

@@ -425,7 +425,7 @@ ReferenceFile Vouchers(Db& db, const ReferenceInput& in, const LabelMap& map) {
     size_t pos = 0;
     for (int tabs = 0; tabs < 8; ++tabs) pos = line.find('\t', pos) + 1;
     if (line.compare(pos, 1, kPlaceholder) != 0) throw std::runtime_error("placeholder lost");
-    line = Trim(line.substr(0, pos) + totals + line.substr(pos + 1));
+    line = TrimSpaceAndControls(line.substr(0, pos) + totals + line.substr(pos + 1));
     qty_total = fc_total = 0;
     pending = -1;
   };

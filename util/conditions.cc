@@ -123,15 +123,15 @@ void AddRangeCondition(std::string& where, std::string_view field_name, const Va
     b = GuardedElementText(value, offset);
     if (offset < INT_MAX) e = GuardedElementText(value, offset + 1);
     if (!quoted) {
-      b = Trim(b);
-      e = Trim(e);
+      b = TrimSpaceAndControls(b);
+      e = TrimSpaceAndControls(e);
     }
   } else if (!value.IsEmptyOrNull()) {
     if (quoted) {
       b = value.AsString();
     } else {
       try {
-        b = Trim(value.AsString());
+        b = TrimSpaceAndControls(value.AsString());
       } catch (const Exception&) {
         b.clear();
       }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/string_list.h"
+#include "platform/unicode.h"
 #include "platform/variant.h"
 
 namespace qrv {
@@ -14,15 +15,6 @@ namespace {
 // Day counts of 0001-01-01 and of the day after 9999-12-31.
 constexpr double kFirstDay = -693593;
 constexpr double kDayAfterLast = 2958466;
-
-// Number of bytes of the UTF-8 character that starts with `lead` (1 for a byte
-// that cannot start a multibyte character).
-size_t Utf8CharLength(unsigned char lead) {
-  if (lead >= 0xF0 && lead <= 0xF7) return 4;
-  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
 
 // A part of a date text read as a decimal integer by the system's integer
 // conversion (surrounding blanks and a sign allowed); 0 when it does not
@@ -35,16 +27,6 @@ int DatePartValue(std::string_view part) {
 }
 
 }  // namespace
-
-std::string_view TrimView(std::string_view s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
-std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 std::string UpperAscii(std::string_view s) {
   std::string out(s);
@@ -89,7 +71,7 @@ std::string TakeToken(std::string& s, std::string_view sep) {
 void FormatDateStyle(int style, const std::string& sep_text, std::string& result, DateTime date) {
   std::string sep;
   if (!sep_text.empty()) {
-    size_t len = Utf8CharLength(static_cast<unsigned char>(sep_text[0]));
+    size_t len = Utf8SequenceLength(static_cast<unsigned char>(sep_text[0]));
     sep = sep_text.substr(0, len);
   }
   // A day count outside the calendar (or not a number at all) cannot be split
@@ -181,7 +163,7 @@ std::string ReplaceAll(std::string s, std::string_view old_text, std::string_vie
     }
   }
   if (trim_result) {
-    std::string_view t = TrimView(s);
+    std::string_view t = TrimSpaceAndControlsView(s);
     if (t.size() != s.size()) return std::string(t);
   }
   return s;

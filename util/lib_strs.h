@@ -5,8 +5,9 @@
 // Texts are UTF-8 std::strings. Positions are byte positions; a search for one
 // text in another is a case-sensitive byte search, which in UTF-8 never matches
 // inside a character. To trim a text removes its leading and trailing bytes of
-// code 32 or less. Case-insensitive comparison and upper-casing touch ASCII
-// letters only. None of these functions raises for any text input.
+// code 32 or less (TrimSpaceAndControls, platform/trim.h, included here for the
+// callers). Case-insensitive comparison and upper-casing touch ASCII letters
+// only. None of these functions raises for any text input.
 //
 // Free functions without state; safe to call from any thread.
 #ifndef QRV_UTIL_LIB_STRS_H_
@@ -16,13 +17,10 @@
 #include <string_view>
 
 #include "platform/datetime.h"
+#include "platform/trim.h"
 #include "platform/variant.h"
 
 namespace qrv {
-
-// The text without its leading and trailing bytes of code 32 or less.
-std::string_view TrimView(std::string_view s);
-std::string Trim(std::string_view s);
 
 // The text with ASCII letters a-z made upper case; all other bytes unchanged.
 std::string UpperAscii(std::string_view s);

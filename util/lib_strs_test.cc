@@ -13,10 +13,7 @@ DateTime D(int y, int m, int d) {
   return out;
 }
 
-TEST(TrimTest, RemovesControlBytesAndBlanksAtBothEndsOnly) {
-  EXPECT_EQ(Trim("\t\r\n a b \x01\x1f "), "a b");
-  EXPECT_EQ(Trim("   "), "");
-  EXPECT_EQ(Trim("中文 "), "中文");  // bytes of multibyte characters are above 32
+TEST(UpperAsciiTest, UpperCasesAsciiLettersOnly) {
   EXPECT_EQ(UpperAscii("select ä from t1"), "SELECT ä FROM T1");
 }
 

@@ -13,13 +13,13 @@
 
 #include "host/validate/field_text.h"
 #include "host/validate/line_reader.h"
+#include "platform/end_of_file_mark.h"
 #include "platform/float_format.h"
 
 namespace qrv::validate {
 
 namespace {
 
-constexpr char kEndMark = '\x1a';
 constexpr size_t kShownValue = 60;  // bytes of a value quoted in a message
 
 // Bit i set for each of the n (at most 16) bytes at p that is a tab, a
@@ -193,7 +193,7 @@ FileSummary DataFileChecker::Check(const std::string& path) {
     }
     std::string_view text = line.text;
     if (line.end == Line::End::kEndOfFile && !text.empty() && text.back() == '\r') text.remove_suffix(1);
-    if (text.size() == 1 && text[0] == kEndMark) {
+    if (text.size() == 1 && text[0] == kEndOfFileMark) {
       ReleaseHeld();
       end_mark_line = line.number;
       continue;
@@ -261,7 +261,7 @@ DataFileChecker::LineScan DataFileChecker::ScanLine(std::string_view text) {
         ++quotes;
       } else if (c < 0x80) {
         if (c == '\r') scan.cr = true;
-        if (c == static_cast<unsigned char>(kEndMark)) scan.end_mark = true;
+        if (c == static_cast<unsigned char>(kEndOfFileMark)) scan.end_mark = true;
       } else if (cp_.IsSingle(c)) {
       } else if (i + 1 < n && cp_.IsPair(c, p[i + 1])) {
         next_char = i + 2;

@@ -6,12 +6,11 @@
 
 #include "host/validate/field_text.h"
 #include "host/validate/line_reader.h"
+#include "platform/end_of_file_mark.h"
 
 namespace qrv::validate {
 
 namespace {
-
-constexpr char kEndMark = '\x1a';
 
 // The fields each data section must declare for the consistency checks.
 struct RequiredFields {
@@ -140,7 +139,7 @@ std::string_view DescriptionReader::CheckBytes(const Line& line) {
     Error(end_mark_line_, "end-mark", "the end mark ends a line that is not the last one");
     end_mark_line_ = 0;
   }
-  if (!text.empty() && text.back() == kEndMark) {
+  if (!text.empty() && text.back() == kEndOfFileMark) {
     text.remove_suffix(1);
     if (text.empty()) {
       Error(line.number, "end-mark",
@@ -148,7 +147,7 @@ std::string_view DescriptionReader::CheckBytes(const Line& line) {
     }
     end_mark_line_ = line.number;
   }
-  if (text.find(kEndMark) != std::string_view::npos) Error(line.number, "end-mark", "an end mark inside the line");
+  if (text.find(kEndOfFileMark) != std::string_view::npos) Error(line.number, "end-mark", "an end mark inside the line");
   if (text.find('\r') != std::string_view::npos) Error(line.number, "line-end", "a CR inside the line");
   size_t bad = cp_.FirstInvalid(text);
   if (bad != std::string_view::npos) {
@@ -395,7 +394,7 @@ bool StartsWithSectionHeader(const std::string& path) {
   size_t end = head.find_first_of("\r\n");
   if (end == std::string_view::npos) return false;
   std::string_view first = head.substr(0, end);
-  if (!first.empty() && first.back() == kEndMark) first.remove_suffix(1);
+  if (!first.empty() && first.back() == kEndOfFileMark) first.remove_suffix(1);
   return first.size() >= 2 && first.front() == '[' && first.back() == ']';
 }
 

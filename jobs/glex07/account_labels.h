@@ -20,16 +20,6 @@ class CodePageEncoder;
 
 namespace qrv::glex07 {
 
-// Lengths and positions of texts are those of their data code page form (the
-// interface's texts are 8-bit): a character counts as the bytes it takes in
-// that code page. CodePageOffset returns the offset in the UTF-8 text of the
-// first character that starts at code-page position `position` or later (the
-// text's size when none does); a double-byte character that straddles the
-// position belongs to the part where its first byte lies, so no character is
-// ever split. Without an encoder, positions are UTF-8 bytes.
-size_t CodePageOffset(std::string_view utf8, size_t position, const CodePageEncoder* encoder);
-size_t CodePageLength(std::string_view utf8, const CodePageEncoder* encoder);
-
 class AccountLabels {
  public:
   void Clear();
@@ -44,7 +34,7 @@ class AccountLabels {
 
   // One row of the account tree: A an account, B itself or a direct
   // sub-account. B is split at the length of A measured in `encoder`'s code
-  // page (see CodePageOffset).
+  // page (see CodePageOffset, platform/codepage.h).
   void AddTreeRow(const std::string& a, const std::string& b, const CodePageEncoder* encoder = nullptr);
 
   int Count() const { return static_cast<int>(codes_.size()); }

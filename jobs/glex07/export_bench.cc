@@ -14,10 +14,11 @@
 
 namespace {
 
-void BM_AppendFloat(benchmark::State& state) {
+// The number format over 4096 values: whole numbers up to `most` divided by `divisor`.
+void AppendFloats(benchmark::State& state, int most, double divisor) {
   std::mt19937 rng(7);
   std::vector<double> values;
-  for (int i = 0; i < 4096; ++i) values.push_back(std::uniform_int_distribution<int>(0, 10000000)(rng) / 100.0);
+  for (int i = 0; i < 4096; ++i) values.push_back(std::uniform_int_distribution<int>(0, most)(rng) / divisor);
   std::string out;
   size_t i = 0;
   for (auto _ : state) {
@@ -26,7 +27,12 @@ void BM_AppendFloat(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
 }
+// Amounts with two decimals: the format's fast path.
+void BM_AppendFloat(benchmark::State& state) { AppendFloats(state, 10000000, 1e2); }
 BENCHMARK(BM_AppendFloat);
+// Values beyond two decimals (exchange rates, quantities): the general path.
+void BM_AppendFloatManyDecimals(benchmark::State& state) { AppendFloats(state, 100000000, 1e7); }
+BENCHMARK(BM_AppendFloatManyDecimals);
 
 void BM_LabelLookup(benchmark::State& state) {
   qrv::glex07::AccountLabels labels;

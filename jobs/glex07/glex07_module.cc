@@ -11,6 +11,7 @@
 #include "jobs/glex07/glex07_sql.h"
 #include "platform/codepage.h"
 #include "platform/os.h"
+#include "platform/plain_names.h"
 #include "util/conditions.h"
 #include "platform/string_list.h"
 #include "util/lib_strs.h"
@@ -64,13 +65,6 @@ std::chrono::milliseconds OutputLockWait() {
     }
   }
   return std::chrono::seconds(60);
-}
-
-// A name that stays inside the output directory: no separators, not "." or "..".
-bool IsPlainFileName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-         name.find('\0') == std::string::npos;
 }
 
 }  // namespace
@@ -149,8 +143,8 @@ void TdmGlex07::ResolvePeriods() {
     PeriodLines += PeriodNumber(qryTemp->FieldAt(f_period).AsString());
     PeriodLines += ',';
     // Characters 5 to 8 of the start date, counted in the code page's bytes.
-    const size_t from = glex07::CodePageOffset(start, 4, encoder);
-    PeriodLines.append(start, from, glex07::CodePageOffset(start, 8, encoder) - from);
+    const size_t from = CodePageOffset(start, 4, encoder);
+    PeriodLines.append(start, from, CodePageOffset(start, 8, encoder) - from);
     PeriodLines += ',';
     PeriodLines += qryTemp->FieldAt(f_end).AsString();
     PeriodLines += ",1\r\n";

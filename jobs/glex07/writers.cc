@@ -5,6 +5,7 @@
 #include "jobs/glex07/balance_period.h"
 #include "jobs/glex07/glex07_module.h"
 #include "platform/codepage.h"
+#include "platform/end_of_file_mark.h"
 #include "platform/float_format.h"
 #include "batch/this_build.h"
 #include "util/lib_strs.h"
@@ -14,8 +15,6 @@ namespace qrv {
 namespace {
 
 constexpr char kTab = '\t';
-// The end mark of a data file: a line of its own.
-constexpr std::string_view kEndMark = "\x1a\r\n";
 
 void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
@@ -157,7 +156,7 @@ bool TdmGlex07::WriteDescriptionFile() {
     t += F("字段=贷方外币,数值型(13,2)") + crlf;
     t += F("字段=币种,字符型(4)") + crlf;
     t += F("字段=汇率,数值型(10,7)");
-    t += '\x1a';
+    t += kEndOfFileMark;
 
     // The text goes into the line list (split at every break) before the log
     // entry and the file.
@@ -218,7 +217,7 @@ bool TdmGlex07::WriteAccountFile() {
       file->Flush();
       q.Next();
     }
-    Keep(std::move(file), kEndMark, kEndMark);
+    Keep(std::move(file), kEndOfFileLine, kEndOfFileLine);
     return true;
   } catch (...) {
     return Fail();
@@ -257,7 +256,7 @@ bool TdmGlex07::WriteOpeningBalanceFile() {
       q.Next();
     }
     qryMA019->Close();
-    Keep(std::move(file), kEndMark, "");
+    Keep(std::move(file), kEndOfFileLine, "");
     return true;
   } catch (...) {
     return Fail();
@@ -311,7 +310,7 @@ bool TdmGlex07::WriteVoucherFile() {
         line += kTab;
       }
       line += pending_tail;
-      buf += TrimView(line);
+      buf += TrimSpaceAndControlsView(line);
       buf += "\r\n";
       buf += pending_lines;
       file->Flush();
@@ -436,7 +435,7 @@ bool TdmGlex07::WriteVoucherFile() {
     }
     complete();
     ShowVoucherRows(rows_read, rows_total);
-    Keep(std::move(file), kEndMark, "");
+    Keep(std::move(file), kEndOfFileLine, "");
     return true;
   } catch (...) {
     return Fail();

@@ -8,27 +8,14 @@
 #include "platform/db/backend.h"
 #include "platform/db/test_pause.h"
 #include "platform/float_format.h"
+#include "platform/plain_names.h"
 #include "platform/registry.h"
+#include "platform/trim.h"
+#include "platform/variant.h"
 
 namespace qrv::db {
 
 namespace {
-
-bool IsIdentChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-bool IsPlainIdentifier(const std::string& s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), IsIdentChar);
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
-
-std::string TrimmedCopy(std::string_view s) { return std::string(TrimBlanks(s)); }
 
 void AppendInteger(std::string& out, int64_t v) {
   char buf[24];
@@ -59,7 +46,7 @@ bool ParseDigits(std::string_view s, size_t pos, size_t count, int& out) {
 
 // "YYYYMMDD", "YYYY-MM-DD", then optionally " HH:MM:SS" (or "T") and ".z..".
 bool ParseDateText(std::string_view s, DateTime& out) {
-  s = TrimBlanks(s);
+  s = TrimSpaceAndControlsView(s);
   int y, m, d, hh = 0, mi = 0, ss = 0;
   double frac = 0;
   size_t pos;
@@ -133,7 +120,7 @@ ParsedSql ParseSqlParams(std::string_view sql) {
       if (j < n && sql[j] == ':') {
         ++j;  // "::" is text
       } else {
-        while (j < n && IsIdentChar(sql[j])) ++j;
+        while (j < n && IsIdentifierChar(sql[j])) ++j;
         if (j > i + 1) {
           out.names.emplace_back(sql.substr(i + 1, j - i - 1));
           out.text += '?';
@@ -199,7 +186,7 @@ void Session::ConnectToAlias() {
     const std::string problem = RegistryFileProblem();
     Fail(problem.empty() ? "alias not found (registry file " + RegistryFilePath() + ")" : problem);
   }
-  std::string driver = TrimmedCopy(key->ValueOr("DRIVER"));
+  std::string driver = TrimSpaceAndControls(key->ValueOr("DRIVER"));
   if (driver.empty() || SameText(driver, "SQLITE")) {
     impl_ = ConnectSqlite(alias_, *key, params_);
   } else if (SameText(driver, "ODBC")) {
@@ -386,7 +373,7 @@ std::string Query::ParamName(int index) const {
 void Query::Prepare() {
   LiveSession();
   ParseIfNeeded();
-  if (TrimBlanks(backend_sql_).empty()) Fail("no SQL statement");
+  if (TrimSpaceAndControlsView(backend_sql_).empty()) Fail("no SQL statement");
   prepare_requested_ = true;
 }
 
@@ -394,7 +381,7 @@ void Query::PrepareCursor() {
   Session& s = LiveSession();
   if (cursor_) return;
   ParseIfNeeded();
-  if (TrimBlanks(backend_sql_).empty()) Fail("no SQL statement");
+  if (TrimSpaceAndControlsView(backend_sql_).empty()) Fail("no SQL statement");
   cursor_ = s.Impl("prepare").Prepare(backend_sql_, ErrorLabel(s.alias_, name_));
   prepare_requested_ = true;
 }
@@ -698,11 +685,8 @@ int64_t Field::AsInteger() const {
       return static_cast<int64_t>(r);
     }
     default: {
-      std::string_view t = TrimBlanks(query_->CellText(index_));
-      if (!t.empty() && t.front() == '+') t.remove_prefix(1);
       int64_t v = 0;
-      auto res = std::from_chars(t.data(), t.data() + t.size(), v);
-      if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size())
+      if (!TextToInt64(query_->CellText(index_), v))
         query_->Fail("field '" + query_->FieldName(index_) + "' value '" +
                      std::string(query_->CellText(index_)) + "' is not a whole number");
       return v;
@@ -719,11 +703,8 @@ double Field::AsFloat() const {
     case kCellFloat:
       return query_->CellDouble(index_);
     default: {
-      std::string_view t = TrimBlanks(query_->CellText(index_));
-      if (!t.empty() && t.front() == '+') t.remove_prefix(1);
       double v = 0;
-      auto res = std::from_chars(t.data(), t.data() + t.size(), v);
-      if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size())
+      if (!TextToDouble(query_->CellText(index_), v))
         query_->Fail("field '" + query_->FieldName(index_) + "' value '" +
                      std::string(query_->CellText(index_)) + "' is not a number");
       return v;

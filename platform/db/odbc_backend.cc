@@ -13,6 +13,7 @@
 
 #include "platform/db/backend.h"
 #include "platform/db/database.h"
+#include "platform/variant.h"
 
 namespace qrv::db {
 
@@ -285,11 +286,7 @@ class OdbcCursor : public CursorImpl {
     if (ind < 0 || static_cast<size_t>(ind) >= sizeof buf)
       throw DBEngineError(label_ + ": column '" + c.name + "' holds a decimal too long to read");
     std::string_view t(buf, static_cast<size_t>(ind));
-    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    auto res = std::from_chars(t.data(), t.data() + t.size(), c.number);
-    if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size())
+    if (!TextToDouble(t, c.number))
       throw DBEngineError(label_ + ": column '" + c.name + "' value '" + std::string(t) +
                           "' is not a number");
   }

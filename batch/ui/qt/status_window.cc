@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "platform/automation.h"
+#include "services/service_ids.h"
 
 namespace qrv::ui {
 
@@ -124,7 +125,7 @@ void TfrmStatus::EnsureLanguageObject(const std::string& upper_kind) {
   const bool server = upper_kind == "B" || upper_kind == "R" || upper_kind == "T";
   QvConverter->SetDesignType(server ? dtServer : dtClient);
   if (QvConverter->UIConvertMode != 0 && LanguageObject().Empty()) {
-    LanguageObject() = CreateOleObject(server ? "LingoS.Class1" : "LingoC.Class1");
+    LanguageObject() = CreateOleObject(server ? services::kLingoServerProgId : services::kLingoClientProgId);
   }
   SetLanguageObject(LanguageObject());
 }
