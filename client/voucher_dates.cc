@@ -1,10 +1,9 @@
 #include "client/voucher_dates.h"
 
-#include <cctype>
-
 #include "batch/dialect.h"
 #include "platform/db/database.h"
 #include "platform/exception.h"
+#include "platform/plain_names.h"
 #include "profile/quintor_ini.h"
 
 namespace qrv {
@@ -26,10 +25,8 @@ std::vector<std::string> ReadVoucherDates(const std::string& database) {
   std::string prefix;
   if (!database.empty()) {
     // The name goes into the statement text: only plain identifiers.
-    for (char c : database) {
-      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') {
-        throw Exception("The company database name '" + database + "' is not a plain identifier");
-      }
+    if (!IsPlainIdentifier(database)) {
+      throw Exception("The company database name '" + database + "' is not a plain identifier");
     }
     if (dialect.attach_company_database) session.UseCompanyDatabase(database);
     prefix = database + dialect.prefix_separator;

@@ -10,8 +10,6 @@
 
 namespace qrv {
 
-std::string WideToUtf8(const std::u16string& text) { return Utf16ToUtf8(text); }
-
 namespace {
 
 // The counts message of the run. It is the last entry of the message text
@@ -44,9 +42,9 @@ RunOutcome RunPlugin(const std::string& plugin_path, const Variant& params) {
   }
   std::u16string wide;
   controller->GetResult(wide);
-  outcome.result_text = WideToUtf8(wide);
+  outcome.result_text = Utf16ToUtf8(wide);
   controller->GetMessage(wide);
-  outcome.message_text = WideToUtf8(wide);
+  outcome.message_text = Utf16ToUtf8(wide);
   controller.reset();  // frees the job before the library goes
   ReadCounts(outcome);
   return outcome;

@@ -40,10 +40,6 @@ RunOutcome RunPlugin(const std::string& plugin_path, const Variant& params);
 // 3 ran but committed nothing or rolled back, 1 Execute raised, 2 not loaded.
 int ExitStatus(const RunOutcome& outcome);
 
-// UTF-16 to UTF-8, as the controller's texts are read; an unpaired
-// surrogate becomes U+FFFD.
-std::string WideToUtf8(const std::u16string& text);
-
 }  // namespace qrv
 
 #endif  // QRV_HOST_PLUGIN_RUNNER_H_

@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "platform/exception.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace qrv {
 namespace {
@@ -17,9 +19,6 @@ namespace fs = std::filesystem;
 class OsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "/osXXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     Write(dir_ + "/file.txt", "content");
     fs::create_directory(dir_ + "/sub");
     fs::create_symlink(dir_ + "/file.txt", dir_ + "/link-to-file");
@@ -27,13 +26,10 @@ class OsTest : public ::testing::Test {
     fs::create_symlink(dir_ + "/missing", dir_ + "/dangling");
     ASSERT_EQ(mkfifo((dir_ + "/fifo").c_str(), 0600), 0);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  static void Write(const std::string& path, const std::string& bytes) { testing::WriteFile(path, bytes); }
 
-  static void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-
-  std::string dir_;
+  testing::TempDir temp_{"os"};
+  const std::string dir_ = temp_.Path();
 };
 
 TEST_F(OsTest, FileAndDirectoryExistenceFollowLinksAndCountOnlyTheirKind) {

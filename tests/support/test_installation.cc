@@ -9,6 +9,7 @@
 #include "demo/postgresql_load.h"
 #include "platform/codepage.h"
 #include "profile/password.h"
+#include "services/service_ids.h"
 
 namespace qrv::testing {
 
@@ -79,8 +80,7 @@ void TestInstallation::WriteConfiguration(const std::string& alias, const std::s
   std::string services;
   if (options_.register_services) {
     const std::string lib = Env("QRV_BUILD_DIR") + "/lib/qrvservices.so";
-    for (const char* id : {"TallyS.Class1", "VarKeepS.Class1", "CheckerS.Class1", "TxnHub.TxnManager",
-                           "LingoC.Class1", "LingoS.Class1"}) {
+    for (const char* id : services::kAllProgIds) {
       services += ClassRegistration(id, lib);
     }
   }
