@@ -181,5 +181,28 @@ TEST(SharedLibrary, LoadSymbolUnload) {
   EXPECT_FALSE(moved.Loaded());
 }
 
+// A library loaded for the life of the process stays mapped after Unload; one
+// loaded until unloading goes. The test library is a small one that nothing
+// else in this program loads.
+TEST(SharedLibrary, ProcessLifetimeKeepsTheLibraryMapped) {
+  const char* build = std::getenv("QRV_BUILD_DIR");
+  const std::string path = std::string(build != nullptr ? build : ".") + "/lib/BrokenVerezevuzi.so";
+  auto mapped = [&] {
+    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (h != nullptr) dlclose(h);
+    return h != nullptr;
+  };
+  SharedLibrary lib;
+  std::string error;
+  ASSERT_TRUE(lib.Load(path, &error)) << error;
+  EXPECT_TRUE(mapped());
+  lib.Unload();
+  EXPECT_FALSE(mapped());
+
+  ASSERT_TRUE(lib.Load(path, &error, SharedLibrary::Lifetime::kProcess)) << error;
+  lib.Unload();
+  EXPECT_TRUE(mapped());
+}
+
 }  // namespace
 }  // namespace qrv

@@ -32,14 +32,15 @@ SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
   return *this;
 }
 
-bool SharedLibrary::Load(const std::string& path, std::string* error) {
+bool SharedLibrary::Load(const std::string& path, std::string* error, Lifetime lifetime) {
   Unload();
   error_.clear();
   if (path.empty()) {
     error_ = "empty library path";
   } else {
     dlerror();  // drop a stale report so that the one read below is ours
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const int keep = lifetime == Lifetime::kProcess ? RTLD_NODELETE : 0;
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | keep);
     if (handle_ == nullptr) error_ = LoaderError("the library could not be loaded");
   }
   if (handle_ == nullptr) {

@@ -21,10 +21,18 @@ class SharedLibrary {
   SharedLibrary(const SharedLibrary&) = delete;
   SharedLibrary& operator=(const SharedLibrary&) = delete;
 
+  // How long the library's code stays in the process.
+  enum class Lifetime {
+    kUntilUnload,  // unloaded by Unload() or the destructor
+    kProcess,      // stays mapped after Unload(), for libraries that leave
+                   // threads or global objects behind (Qt's application object)
+  };
+
   // Loads the library at `path`, unloading one held before. On success returns
   // true; on failure returns false, holds nothing, and Error() (and *error when
   // given) tells the dynamic loader's reason.
-  bool Load(const std::string& path, std::string* error = nullptr);
+  bool Load(const std::string& path, std::string* error = nullptr,
+            Lifetime lifetime = Lifetime::kUntilUnload);
   bool Loaded() const { return handle_ != nullptr; }
   // The loader's handle, nullptr when nothing is loaded. Still owned by this object.
   void* Handle() const { return handle_; }

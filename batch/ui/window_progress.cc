@@ -1,12 +1,11 @@
 #include "batch/ui/window_progress.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "batch/ui/terminal_progress.h"
 #include "platform/exception.h"
+#include "platform/string_list.h"
 
 namespace qrv {
 
@@ -17,41 +16,20 @@ bool EnvSet(const char* name) {
   return v != nullptr && *v != '\0';
 }
 
-bool EqualsIgnoringCase(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
-
-// The directory of the library (or program) that holds this code, with a
-// trailing "/"; empty when it cannot be told.
-std::string OwnDirectory() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&DisplayAvailable), &info) == 0 || info.dli_fname == nullptr) return "";
-  std::string path = info.dli_fname;
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-}
-
 // Loads the UI library: beside the plug-in, else in the folder above it
 // (where it lies for the second build). It stays loaded for the life of the
 // process, as the Qt application it creates does.
-void* LoadUILibrary(std::string* reason) {
-  const std::string dir = OwnDirectory();
+bool LoadUILibrary(SharedLibrary& library, std::string* reason) {
+  const std::string dir = ModuleDirectoryOf(reinterpret_cast<const void*>(&DisplayAvailable));
   std::string errors;
   for (const std::string& candidate : {dir + kUILibraryName, dir + "../" + kUILibraryName}) {
-    void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (handle != nullptr) return handle;
-    const char* e = dlerror();
+    std::string error;
+    if (library.Load(candidate, &error, SharedLibrary::Lifetime::kProcess)) return true;
     errors += errors.empty() ? "" : "; ";
-    errors += e != nullptr ? e : candidate + ": cannot be loaded";
+    errors += error;
   }
   *reason = "the UI library cannot be loaded (" + errors + ")";
-  return nullptr;
+  return false;
 }
 
 // Standard error, once per process for each kind of note.
@@ -66,13 +44,13 @@ void NoteOnce(bool& said, const std::string& text) {
 bool DisplayAvailable() { return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM"); }
 
 std::unique_ptr<WindowProgress> WindowProgress::Create(Build build, std::string* reason) {
-  void* lib = LoadUILibrary(reason);
-  if (lib == nullptr) return nullptr;
-  auto create = reinterpret_cast<QrvStatusCreateFn>(dlsym(lib, kStatusCreateSymbol));
   std::unique_ptr<WindowProgress> w(new WindowProgress());
-  w->start_ = reinterpret_cast<QrvStatusStartFn>(dlsym(lib, kStatusStartSymbol));
-  w->step_ = reinterpret_cast<QrvStatusStepFn>(dlsym(lib, kStatusStepSymbol));
-  w->destroy_ = reinterpret_cast<QrvStatusDestroyFn>(dlsym(lib, kStatusDestroySymbol));
+  if (!LoadUILibrary(w->library_, reason)) return nullptr;
+  SharedLibrary& lib = w->library_;
+  auto create = reinterpret_cast<QrvStatusCreateFn>(lib.Symbol(kStatusCreateSymbol));
+  w->start_ = reinterpret_cast<QrvStatusStartFn>(lib.Symbol(kStatusStartSymbol));
+  w->step_ = reinterpret_cast<QrvStatusStepFn>(lib.Symbol(kStatusStepSymbol));
+  w->destroy_ = reinterpret_cast<QrvStatusDestroyFn>(lib.Symbol(kStatusDestroySymbol));
   if (create == nullptr || w->start_ == nullptr || w->step_ == nullptr || w->destroy_ == nullptr) {
     *reason = std::string("the UI library lacks the progress window's functions (") + kStatusCreateSymbol + ", ...)";
     return nullptr;
@@ -114,8 +92,8 @@ std::unique_ptr<ProgressSink> MakeProgressSink(Build build) {
   static bool said_no_display = false;
   static bool said_no_window = false;
   const char* mode = std::getenv("QRV_PROGRESS");
-  if (mode != nullptr && EqualsIgnoringCase(mode, "none")) return nullptr;
-  if (mode != nullptr && EqualsIgnoringCase(mode, "window")) {
+  if (mode != nullptr && SameText(mode, "none")) return nullptr;
+  if (mode != nullptr && SameText(mode, "window")) {
     if (!DisplayAvailable()) {
       NoteOnce(said_no_display,
                "No display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are not set): the progress is shown as a "

@@ -19,6 +19,7 @@
 #include "batch/ui/progress_sink.h"
 #include "batch/ui/status_window_api.h"
 #include "platform/build_variant.h"
+#include "platform/shared_library.h"
 
 namespace qrv {
 
@@ -41,6 +42,7 @@ class WindowProgress : public ProgressSink {
  private:
   WindowProgress() = default;
 
+  SharedLibrary library_;  // the UI library, loaded for the life of the process
   void* window_ = nullptr;
   QrvStatusStartFn start_ = nullptr;
   QrvStatusStepFn step_ = nullptr;
