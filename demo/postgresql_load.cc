@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demo/erp_schema.h"
+#include "platform/ascii_case.h"
 #include "platform/db/database.h"
 #include "platform/exception.h"
 #include "platform/plain_names.h"
@@ -21,13 +22,6 @@ namespace {
 // Rows per INSERT statement: a few round trips for many rows, well inside the
 // server's limit of parameters per statement.
 constexpr size_t kRowsPerInsert = 200;
-
-std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
 
 // One ODBC connection with autocommit off: everything it does is one
 // transaction, rolled back unless Commit is called.
@@ -320,7 +314,7 @@ PostgresqlConnection SplitPostgresqlConnection(const std::string& connection) {
       j = end;
     }
     i = j + 1;
-    const std::string key = Lower(name);
+    const std::string key = LowerAscii(name);
     if (key == "database") {
       out.database = value;
     } else if (key == "uid" || key == "user" || key == "username") {
@@ -339,7 +333,7 @@ PostgresqlConnection SplitPostgresqlConnection(const std::string& connection) {
 void LoadIntoPostgresql(const PostgresqlLoad& load) {
   if (!IsPlainIdentifier(load.schema))
     throw Exception("The company database name \"" + load.schema + "\" is not a plain identifier");
-  const std::string schema = Lower(load.schema);
+  const std::string schema = LowerAscii(load.schema);
   try {
     OdbcLink link(load.connection.Full());
     long long copied = 0;
@@ -365,7 +359,7 @@ void LoadIntoPostgresql(const PostgresqlLoad& load) {
     SqliteSource system(load.system_db);
     for (const std::string& table : system.Tables()) {
       if (!IsPlainIdentifier(table)) continue;
-      const std::string name = Lower(table);
+      const std::string name = LowerAscii(table);
       if (link.QueryText("SELECT to_regclass('public." + name + "')").empty()) continue;
       const std::string key = link.QueryText("SELECT conname FROM pg_constraint WHERE conrelid='public." +
                                              name + "'::regclass AND contype='p'");

@@ -28,14 +28,6 @@ int DatePartValue(std::string_view part) {
 
 }  // namespace
 
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 std::string GetField(std::string_view s, std::string_view sep, int n) {
   int i = 1;
   std::string_view rest = s;

@@ -17,13 +17,11 @@
 #include <string_view>
 
 #include "platform/datetime.h"
+#include "platform/ascii_case.h"
 #include "platform/trim.h"
 #include "platform/variant.h"
 
 namespace qrv {
-
-// The text with ASCII letters a-z made upper case; all other bytes unchanged.
-std::string UpperAscii(std::string_view s);
 
 // The n-th field (counted from 1) of `s`, fields being the texts between
 // occurrences of `sep`; the last field is everything after the last separator.

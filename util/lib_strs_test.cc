@@ -13,10 +13,6 @@ DateTime D(int y, int m, int d) {
   return out;
 }
 
-TEST(UpperAsciiTest, UpperCasesAsciiLettersOnly) {
-  EXPECT_EQ(UpperAscii("select ä from t1"), "SELECT ä FROM T1");
-}
-
 TEST(GetFieldTest, Table) {
   struct Case {
     const char* s;

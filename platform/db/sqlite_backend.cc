@@ -5,6 +5,7 @@
 #include <charconv>
 #include <set>
 
+#include "platform/ascii_case.h"
 #include "platform/db/backend.h"
 #include "platform/os.h"
 
@@ -180,8 +181,7 @@ class SqliteSession : public SessionImpl {
   bool InTransaction() const override { return db_ && !sqlite3_get_autocommit(db_); }
 
   void UseCompanyDatabase(const std::string& name) override {
-    std::string key;
-    for (char c : name) key += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string key = LowerAscii(name);
     if (attached_.count(key)) return;
     const size_t slash = path_.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "." : path_.substr(0, slash == 0 ? 1 : slash);

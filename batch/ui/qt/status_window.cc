@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 
+#include "platform/ascii_case.h"
 #include "platform/automation.h"
 #include "services/service_ids.h"
 
@@ -24,13 +25,6 @@ QFont DesignFont(int pixels) {
   f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei")});
   f.setPixelSize(pixels);
   return f;
-}
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
 }
 
 // The language object of the second build's progress windows: one for the
