@@ -289,7 +289,9 @@ void TSelectPanel::Layout(TSelectStyle style) {
     case sp_UserChoice: {
       type_check_box_->show();
       type_check_box_->raise();
-      type_check_box_->move(16, caption_height + 1);
+      // Under the title and inside the frame: where the style draws the title
+      // above the frame's top line, the line would otherwise cross the box.
+      type_check_box_->move(16, std::max(caption_height + 1, contentsRect().top()));
       int left = 2;
       int top = type_check_box_->y() + QFontMetrics(type_check_box_->font()).height() + 2;
       int height = this->height() - top - 2;

@@ -649,6 +649,12 @@ TEST(SelectPanel, Screenshots) {
     panel->ListView()->topLevelItem(1)->setSelected(true);
     form.resize(panel->width() + 8, panel->height() + 8);
     ASSERT_TRUE(ShowActive(&form));
+    if (l.style == sp_UserChoice) {
+      // The check box stands inside the frame, clear of its top line, and the
+      // pages start below it.
+      EXPECT_GE(panel->TypeCheckBox()->y(), panel->contentsRect().top()) << l.name;
+      EXPECT_GE(panel->RangePanel()->y(), panel->TypeCheckBox()->geometry().bottom()) << l.name;
+    }
     SaveScreenshot(&form, QString::fromUtf8(l.name));
   }
 }
