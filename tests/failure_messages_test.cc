@@ -8,19 +8,11 @@
 #include <functional>
 #include <string>
 
+#include "tests/golden_ledger.h"
 #include "tests/support/e2e_installation.h"
 
 namespace qrv::testing {
 namespace {
-
-const char kLedger[] = R"SQL(
-INSERT INTO CMSML (ML001,ML002,ML003) VALUES ('C1','测试帐套','测试单位');
-INSERT INTO ACTMG (MG001,MG002) VALUES ('2003','20030101');
-INSERT INTO ACTMH (MH001,MH002,MH003,MH004) VALUES ('2003','01','20030101','20030131');
-INSERT INTO ACTMA (MA001,MA002,MA003,MA008,MA010,MA016,MA018,MA019,MA021,MA022,MA023) VALUES
- ('1001','01','现金','2','Y','Y','RMB',1,'',1,'Y');
-INSERT INTO ACTMB (MB001,MB002,MB003,MB004,MB005) VALUES ('1001','2003','00',10,0);
-)SQL";
 
 const char kGoodEntry[] =
     "[\"0001\", \"C1\", \"ADMIN\",\n"
@@ -109,7 +101,7 @@ TEST(FailureMessagesTest, EachFailureNamesItsCause) {
     E2EOptions options;
     options.db_code_page = c.db_code_page;
     E2EInstallation inst(options);
-    inst.ExecCompany(kLedger);
+    inst.ExecCompany(kMinimalLedger);
     if (c.setup) c.setup(inst);
     std::string out;
     EXPECT_EQ(inst.RunHost(c.entry, &out), c.exit_status) << out;

@@ -1,9 +1,21 @@
-// Test-only: the small golden ledger that the export tests share. Never for
+// Test-only: the small ledgers that the export tests share. Never for
 // production code.
 #ifndef QRV_TESTS_GOLDEN_LEDGER_H_
 #define QRV_TESTS_GOLDEN_LEDGER_H_
 
 namespace qrv::testing {
+
+// The smallest ledger an export runs through: one account with an opening
+// balance, one period, no vouchers. For tests of the run around the export
+// (host, messages), not of the files' contents.
+inline constexpr char kMinimalLedger[] = R"SQL(
+INSERT INTO CMSML (ML001,ML002,ML003) VALUES ('C1','测试帐套','测试单位');
+INSERT INTO ACTMG (MG001,MG002) VALUES ('2003','20030101');
+INSERT INTO ACTMH (MH001,MH002,MH003,MH004) VALUES ('2003','01','20030101','20030131');
+INSERT INTO ACTMA (MA001,MA002,MA003,MA008,MA010,MA016,MA018,MA019,MA021,MA022,MA023) VALUES
+ ('1001','01','现金','2','Y','Y','RMB',1,'',1,'Y');
+INSERT INTO ACTMB (MB001,MB002,MB003,MB004,MB005) VALUES ('1001','2003','00',10,0);
+)SQL";
 
 // The fixture ledger. Each row is there for an edge case:
 //  - 1003 is a top-level kind-4 account: no label; 100301 below it keeps its own code;

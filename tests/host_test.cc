@@ -10,19 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/golden_ledger.h"
 #include "tests/support/e2e_installation.h"
 
 namespace qrv::testing {
 namespace {
-
-const char kLedger[] = R"SQL(
-INSERT INTO CMSML (ML001,ML002,ML003) VALUES ('C1','测试帐套','测试单位');
-INSERT INTO ACTMG (MG001,MG002) VALUES ('2003','20030101');
-INSERT INTO ACTMH (MH001,MH002,MH003,MH004) VALUES ('2003','01','20030101','20030131');
-INSERT INTO ACTMA (MA001,MA002,MA003,MA008,MA010,MA016,MA018,MA019,MA021,MA022,MA023) VALUES
- ('1001','01','现金','2','Y','Y','RMB',1,'',1,'Y');
-INSERT INTO ACTMB (MB001,MB002,MB003,MB004,MB005) VALUES ('1001','2003','00',10,0);
-)SQL";
 
 // The queue entry of an export, with the first element and the element
 // count adjustable.
@@ -38,7 +30,7 @@ std::string Entry(const std::string& queue = "0001", bool six = true) {
 
 class HostTest : public ::testing::Test {
  protected:
-  void SetUp() override { inst_.ExecCompany(kLedger); }
+  void SetUp() override { inst_.ExecCompany(kMinimalLedger); }
 
   // Runs the host with arguments; returns the exit status, output in *out.
   int Host(const std::string& args, std::string* out) const { return RunHostCommand(args, out); }
