@@ -36,6 +36,26 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+// The bounds of time and memory below are about ten times what an optimised
+// build needs and many times below what the checker took before. Unoptimised
+// and sanitized builds (the tests also run under AddressSanitizer) are ten
+// or twenty times slower, and sanitized ones several times bigger: the bounds
+// grow with them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+#if defined(NDEBUG)
+constexpr bool kOptimised = true;
+#else
+constexpr bool kOptimised = false;
+#endif
+constexpr double kTimeScale = kSanitized || !kOptimised ? 10 : 1;
+constexpr long kMemoryScale = kSanitized ? 3 : 1;
+
 // Runs the host with arguments; its exit status, standard output in *out.
 int Host(const std::string& args, std::string* out) { return RunHostCommand(args, out, "", false); }
 
@@ -90,19 +110,37 @@ struct BoundedRun {
   bool timed_out = false;
   double seconds = 0;            // on the wall clock
   double cpu_seconds = 0;        // user and system: steadier than the wall clock on a busy machine
-  long peak_rss_mib = 0;         // of the child, as the kernel counted it
+  long peak_rss_mib = 0;         // of the host, sampled (PeakRssKib)
   int64_t bytes = 0, lines = 0;  // of its standard output
   std::string head;              // the first MiB of it
 };
 
+// The peak resident memory of the process pid so far, in KiB, once it runs
+// binary; 0 before. The kernel's own figure for a child (wait4) is of no use
+// here: it counts this process's pages, which the child shares between fork
+// and exec, and a test process under AddressSanitizer holds hundreds of MiB.
+long PeakRssKib(pid_t pid, const fs::path& binary) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code ec;
+  if (fs::read_symlink(proc + "/exe", ec) != binary || ec) return 0;
+  std::ifstream status(proc + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
 // Runs the host with args, its standard output into out_file and its
-// standard error discarded; kills it after limit seconds.
+// standard error discarded; kills it after limit seconds. Its peak memory is
+// sampled every few milliseconds: the peak of a run that holds much memory
+// lasts far longer than that.
 BoundedRun RunBounded(const std::vector<std::string>& args, double limit, const std::string& out_file) {
   std::vector<std::string> words = {HostBinary()};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  const fs::path binary = fs::canonical(words[0]);
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -115,7 +153,9 @@ BoundedRun RunBounded(const std::vector<std::string>& args, double limit, const 
   BoundedRun run;
   int status = 0;
   struct rusage usage {};
+  long peak_kib = 0;
   for (;;) {
+    peak_kib = std::max(peak_kib, PeakRssKib(pid, binary));
     const pid_t done = wait4(pid, &status, WNOHANG, &usage);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (done == pid) break;
@@ -129,10 +169,10 @@ BoundedRun RunBounded(const std::vector<std::string>& args, double limit, const 
       wait4(pid, &status, 0, &usage);
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.peak_rss_mib = usage.ru_maxrss / 1024;
+  run.peak_rss_mib = peak_kib / 1024;
   run.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   std::ifstream in(out_file, std::ios::binary);
@@ -463,7 +503,8 @@ TEST_F(ValidateDemoTest, AFileThatCannotBeOpenedIsAProblemOfThatFile) {
     const std::string dir = CopyOfSet("unopened" + std::to_string(index++));
     c.damage(dir);
     const BoundedRun run = RunBounded({"validate", dir, "--json"}, 60, dir + "../report.json");
-    ASSERT_EQ(run.status, 4) << Describe(run);
+    EXPECT_EQ(run.status, 4) << Describe(run);
+    if (run.status != 4) continue;
     const json r = json::parse(run.head);
     bool found = false;
     for (const auto& p : r["problems"]) {
@@ -486,7 +527,7 @@ TEST_F(ValidateDemoTest, ARecordOverManyLinesIsReadOnce) {
   Write(dir + "PZ.TXT", bytes + "\x1a\r\n");
   const BoundedRun run = RunBounded({"validate", dir, "--json"}, 60, dir + "../report.json");
   ASSERT_EQ(run.status, 4) << Describe(run);
-  EXPECT_LT(run.cpu_seconds, 10) << Describe(run);
+  EXPECT_LT(run.cpu_seconds, 2 * kTimeScale) << Describe(run);
   const json r = json::parse(run.head);
   bool found = false;
   for (const auto& p : r["problems"])
@@ -545,7 +586,7 @@ TEST_F(ValidateDemoTest, ManySectionsAndCategoriesGiveAShortReport) {
     // and a few dozen lines.
     const BoundedRun run = RunBounded({"validate", dir}, 120, dir + "../report.txt");
     EXPECT_EQ(run.status, c.status) << Describe(run);
-    EXPECT_LT(run.cpu_seconds, 20) << Describe(run);
+    EXPECT_LT(run.cpu_seconds, 5 * kTimeScale) << Describe(run);
     EXPECT_LT(run.lines, 200) << Describe(run);
     EXPECT_NE(run.head.find(c.said), std::string::npos) << Describe(run);
   }
@@ -585,7 +626,7 @@ TEST_F(ValidateDemoTest, HugeLinesTakeBoundedMemoryAndGiveAShortReport) {
     // the beginning of a value.
     const BoundedRun run = RunBounded(c.args, 60, *root_ + "/report.out");
     EXPECT_EQ(run.status, 4) << Describe(run);
-    EXPECT_LT(run.peak_rss_mib, 160) << Describe(run);
+    EXPECT_LT(run.peak_rss_mib, 64 * kMemoryScale) << Describe(run);
     EXPECT_LT(run.bytes, 64 << 10) << Describe(run);
   }
 }
@@ -693,7 +734,8 @@ TEST_F(ValidateDemoTest, SumsAreExactWhateverTheDeclaredPrecision) {
     records.push_back("\x1a");
     Write(dir + "PZ.TXT", Join(records));
     const BoundedRun run = RunBounded({"validate", dir, "--json"}, 60, dir + "../report.json");
-    ASSERT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    if (run.status != 0) continue;
     const json r = json::parse(run.head);
     std::vector<std::string> kinds;
     for (const auto& p : r["problems"]) {
@@ -734,7 +776,8 @@ TEST_F(ValidateDemoTest, TheDescriptionAgreesWithItself) {
     const std::string dir = CopyOfSet("consistency" + std::to_string(index++));
     EditLines(dir + "GLEX07.TXT", c.edit);
     const BoundedRun run = RunBounded({"validate", dir, "--json"}, 60, dir + "../report.json");
-    ASSERT_EQ(run.status, 4) << Describe(run);
+    EXPECT_EQ(run.status, 4) << Describe(run);
+    if (run.status != 4) continue;
     const json r = json::parse(run.head);
     std::vector<std::string> kinds;
     for (const auto& p : r["problems"]) {
