@@ -186,6 +186,15 @@ BoundedRun RunBounded(const std::vector<std::string>& args, double limit, const 
   return run;
 }
 
+// The kinds of the problems a JSON report lists for file, in its order.
+std::vector<std::string> KindsIn(const json& report, const std::string& file) {
+  std::vector<std::string> kinds;
+  for (const auto& p : report["problems"]) {
+    if (p["file"] == file) kinds.push_back(p["kind"]);
+  }
+  return kinds;
+}
+
 // What a bounded run says about itself, for failure messages.
 std::string Describe(const BoundedRun& run) {
   return "status " + std::to_string(run.status) + (run.timed_out ? " (killed at the time limit)" : "") +
@@ -737,11 +746,7 @@ TEST_F(ValidateDemoTest, SumsAreExactWhateverTheDeclaredPrecision) {
     EXPECT_EQ(run.status, 0) << Describe(run);
     if (run.status != 0) continue;
     const json r = json::parse(run.head);
-    std::vector<std::string> kinds;
-    for (const auto& p : r["problems"]) {
-      if (p["file"] == "PZ.TXT") kinds.push_back(p["kind"]);
-    }
-    EXPECT_EQ(kinds, c.kinds) << r.dump(2);
+    EXPECT_EQ(KindsIn(r, "PZ.TXT"), c.kinds) << r.dump(2);
     EXPECT_EQ(r["debit_total"].is_number(), c.totals) << r.dump(2);
     EXPECT_TRUE(r["credit_total"].is_number()) << r.dump(2);
   }
@@ -779,11 +784,7 @@ TEST_F(ValidateDemoTest, TheDescriptionAgreesWithItself) {
     EXPECT_EQ(run.status, 4) << Describe(run);
     if (run.status != 4) continue;
     const json r = json::parse(run.head);
-    std::vector<std::string> kinds;
-    for (const auto& p : r["problems"]) {
-      if (p["file"] == "GLEX07.TXT") kinds.push_back(p["kind"]);
-    }
-    EXPECT_EQ(kinds, c.kinds) << r.dump(2);
+    EXPECT_EQ(KindsIn(r, "GLEX07.TXT"), c.kinds) << r.dump(2);
   }
 }
 

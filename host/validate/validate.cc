@@ -35,8 +35,8 @@ std::string FindDescription(const Options& o, std::string* why) {
   if (!o.description.empty()) {
     fs::path p = o.description.find('/') == std::string::npos ? fs::path(o.directory) / o.description
                                                               : fs::path(o.description);
-    if (!IsRegularFile(p)) {
-      *why = "the description file " + p.string() + " is not there or not a regular file";
+    if (const InputFile file = InputFile::Open(p.string()); !file.IsOpen()) {
+      *why = "cannot open the description file " + p.string() + ": " + file.Reason();
       return "";
     }
     return p.string();
