@@ -99,4 +99,22 @@ std::string CodePageBytes::ToUtf8(std::string_view text) const {
   return CodePageEncoder::For(code_page_).Decode(text);
 }
 
+size_t CodePageBytes::CharacterPrefix(std::string_view text, size_t max) const {
+  if (text.size() <= max) return text.size();
+  size_t i = 0;
+  while (i < max) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    // A lead byte takes its trail byte with it, valid pair or not.
+    const size_t step = c < 0x80 || single_[c] ? 1 : 2;
+    if (i + step > max) break;
+    i += step;
+  }
+  return i;
+}
+
+std::string CodePageBytes::Quoted(std::string_view text) const {
+  const size_t keep = CharacterPrefix(text, kQuotedBytes);
+  return keep < text.size() ? ToUtf8(text.substr(0, keep)) + "..." : ToUtf8(text);
+}
+
 }  // namespace qrv::validate

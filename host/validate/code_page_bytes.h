@@ -32,13 +32,20 @@ class CodePageBytes {
 
   // text decoded to UTF-8 for messages; invalid bytes become U+FFFD.
   std::string ToUtf8(std::string_view text) const;
+  // The length of the longest beginning of text of at most max bytes that
+  // does not end inside a double-byte character.
+  size_t CharacterPrefix(std::string_view text, size_t max) const;
+  // A value quoted in a message: at most kQuotedBytes of it, cut between
+  // characters, in UTF-8, with "..." when it was cut.
+  static constexpr size_t kQuotedBytes = 60;
+  std::string Quoted(std::string_view text) const;
 
  private:
   explicit CodePageBytes(std::string code_page);
   std::string code_page_;
   std::string iconv_name_;
-  std::bitset<256> single_;      // high bytes that are characters on their own
-  std::bitset<65536> pairs_;     // lead << 8 | trail of every assigned pair
+  std::bitset<256> single_;   // high bytes that are characters on their own
+  std::bitset<65536> pairs_;  // lead << 8 | trail of every assigned pair
 };
 
 }  // namespace qrv::validate

@@ -5,22 +5,20 @@
 #endif
 
 #include <algorithm>
-#include <cmath>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <utility>
 
+#include "host/validate/bounded_key.h"
 #include "host/validate/field_text.h"
 #include "host/validate/line_reader.h"
 #include "platform/end_of_file_mark.h"
-#include "platform/float_format.h"
 
 namespace qrv::validate {
 
 namespace {
-
-constexpr size_t kShownValue = 60;  // bytes of a value quoted in a message
 
 // Bit i set for each of the n (at most 16) bytes at p that is a tab, a
 // double quote, another control character or a byte of 0x80 and above.
@@ -49,18 +47,10 @@ bool EndsInOpenText(std::string_view text) {
   return !last.empty() && last.front() == '"' && (last.size() == 1 || last.back() != '"');
 }
 
-size_t FieldCount(std::string_view text) {
-  size_t n = 1;
-  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\t', text.end() - p))) != nullptr;
-       ++p) {
-    ++n;
-  }
-  return n;
-}
-
 class DataFileChecker {
  public:
-  DataFileChecker(const DataFileLayout& layout, const CodePageBytes& cp, AccountIndex& accounts, Report& report)
+  DataFileChecker(const DataFileLayout& layout, const CodePageBytes& cp, AccountIndex& accounts,
+                  Report& report)
       : layout_(layout), cp_(cp), accounts_(accounts), report_(report), name_(layout.file_name) {
     label_ = layout.Find("科目代码");
     category_ = layout.Find("科目类别");
@@ -72,12 +62,13 @@ class DataFileChecker {
     credit_ = layout.Find("贷方金额");
     if (debit_ >= 0) report_.amount_decimals = layout.fields[static_cast<size_t>(debit_)].decimals;
     if (balance_ >= 0) report_.balance_decimals = layout.fields[static_cast<size_t>(balance_)].decimals;
-    voucher_check_ = layout.role == Role::kVouchers && label_ >= 0 && date_ >= 0 && type_ >= 0 && number_ >= 0 &&
-                     debit_ >= 0 && credit_ >= 0;
+    voucher_check_ = layout.role == Role::kVouchers && label_ >= 0 && date_ >= 0 && type_ >= 0 &&
+                     number_ >= 0 && debit_ >= 0 && credit_ >= 0;
     fields_.reserve(layout.fields.size() + 1);
+    quotes_.reserve(layout.fields.size() + 1);
   }
 
-  FileSummary Check(const std::string& path);
+  FileSummary Check(InputFile file, const std::string& path);
 
  private:
   // Adds a problem; the message is built only when it will be listed.
@@ -101,16 +92,14 @@ class DataFileChecker {
     report_.Add({severity, name_, line, field, std::move(field_name), kind, message()});
   }
   // A value quoted for a message, in UTF-8.
-  std::string Shown(std::string_view bytes) const {
-    std::string text = cp_.ToUtf8(bytes.substr(0, kShownValue));
-    if (bytes.size() > kShownValue) text += "...";
-    return text;
-  }
+  std::string Shown(std::string_view bytes) const { return cp_.Quoted(bytes); }
   // Line end, end mark and bytes of one line of the file.
   void CheckLine(int64_t line, std::string_view text);
   // Puts the lines of one record together: a text value that holds a line
   // break splits its record over several lines of the file.
   void TakeLine(int64_t line, std::string_view text);
+  // Appends a line to the held record, within LineReader::kMaxLine.
+  void Hold(std::string_view text);
   void ReleaseHeld();
   // split: fields_ already hold the fields of text.
   void CheckRecord(int64_t line, std::string_view text, bool split);
@@ -120,6 +109,8 @@ class DataFileChecker {
     bool cr = false, end_mark = false;
   };
   // Splits text into fields_ (with quotes_) and notes what else it holds.
+  // Only one field more than declared is kept; field_count_ counts them all,
+  // so that a line of millions of tabs takes no more memory than any other.
   LineScan ScanLine(std::string_view text);
   void CheckFields(int64_t line, bool trimmed);
   // Whether each field present has the form of its declared type: quoted
@@ -131,8 +122,9 @@ class DataFileChecker {
   void TakeVoucherRecord(int64_t line);
   void CloseVoucher();
   static std::string_view Inner(std::string_view quoted) {
-    return quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"' ? quoted.substr(1, quoted.size() - 2)
-                                                                              : quoted;
+    return quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"'
+               ? quoted.substr(1, quoted.size() - 2)
+               : quoted;
   }
 
   const DataFileLayout& layout_;
@@ -144,27 +136,29 @@ class DataFileChecker {
   bool voucher_check_ = false;
   std::vector<std::string_view> fields_;  // of the record being checked
   std::vector<uint32_t> quotes_;          // double quotes in each of its fields
+  size_t field_count_ = 0;                // its fields, also those beyond fields_
   bool numbers_ok_ = true;                // its number fields are empty or numbers
   std::string last_good_date_;            // the last date found valid: records come by date
   std::map<const char*, std::pair<Severity, int64_t>> unlisted_;  // kind -> problems only counted
-  std::string held_;                      // the lines so far of a record split by a line break
-  int64_t held_first_ = 0;                // its first line; 0 when none is held
+  std::string held_;        // the lines so far of a record split by a line break
+  int64_t held_first_ = 0;  // its first line; 0 when none is held
+  size_t held_fields_ = 0;  // its fields so far (its last one open)
   int64_t records_ = 0;
 
   // The voucher being summed: its records are consecutive in the file.
   struct Voucher {
     bool open = false;
     bool incomplete = false;  // a record of it could not be read
-    std::string key;          // date, type and number, tab-separated
+    std::string key;          // date, type and number, tab-separated, each a BoundedKey
     int64_t first_line = 0, last_line = 0;
-    long double debit = 0, credit = 0;
+    DecimalSum debit, credit;
   } voucher_;
   std::string key_;
 };
 
-FileSummary DataFileChecker::Check(const std::string& path) {
+FileSummary DataFileChecker::Check(InputFile file, const std::string& path) {
   FileSummary summary{layout_.file_name, RoleName(layout_.role), true, 0, 0};
-  LineReader reader(path);
+  LineReader reader(std::move(file), path);
   Line line;
   int64_t end_mark_line = 0;
   bool after_end_reported = false;
@@ -178,7 +172,8 @@ FileSummary DataFileChecker::Check(const std::string& path) {
       continue;
     }
     if (line.end == Line::End::kLf) {
-      Problem(Severity::kError, line.number, 0, "line-end", [] { return std::string("ends in LF without CR"); });
+      Problem(Severity::kError, line.number, 0, "line-end",
+              [] { return std::string("ends in LF without CR"); });
     }
     if (end_mark_line != 0) {
       ReleaseHeld();
@@ -204,7 +199,8 @@ FileSummary DataFileChecker::Check(const std::string& path) {
   ReleaseHeld();
   summary.records = records_;
   if (summary.lines == 0) {
-    Problem(Severity::kError, 0, 0, "end-mark", [] { return std::string("the file is empty: not even the end mark"); });
+    Problem(Severity::kError, 0, 0, "end-mark",
+            [] { return std::string("the file is empty: not even the end mark"); });
   } else {
     if (last_end == Line::End::kEndOfFile) {
       Problem(Severity::kError, summary.lines, 0, "line-end",
@@ -212,16 +208,37 @@ FileSummary DataFileChecker::Check(const std::string& path) {
     }
     if (end_mark_line == 0) {
       Problem(Severity::kError, summary.lines, 0, "end-mark", [] {
-        return std::string("no end mark: the last line must hold only the byte 1A; the file may be cut short");
+        return std::string(
+            "no end mark: the last line must hold only the byte 1A; the file may be cut short");
       });
     }
   }
-  if (layout_.role == Role::kVouchers) CloseVoucher();
+  if (layout_.role == Role::kVouchers) {
+    CloseVoucher();
+    for (const bool debit : {true, false}) {
+      if (!(debit ? report_.debit_total : report_.credit_total).Overflowed()) continue;
+      Problem(Severity::kWarning, 0, 0, "amount-overflow", [&] {
+        return std::string("the ") + (debit ? "debit" : "credit") + " total of the file needs more than " +
+               std::to_string(DecimalSum::kDigits) + " significant digits and is not given";
+      });
+    }
+  }
+  if (layout_.role == Role::kBalances) {
+    for (size_t i = 0; i < accounts_.categories.size(); ++i) {
+      if (!accounts_.category_totals[i].Overflowed()) continue;
+      Problem(Severity::kWarning, 0, 0, "amount-overflow", [&] {
+        return "the opening balances of the category " + Shown(accounts_.categories[i]) + " need more than " +
+               std::to_string(DecimalSum::kDigits) + " significant digits: their total is not given";
+      });
+    }
+  }
   for (const auto& [kind, counted] : unlisted_) report_.CountOnly(counted.first, name_, kind, counted.second);
   if (layout_.role == Role::kAccounts) {
     accounts_.read = true;
     for (size_t i = 0; i < accounts_.labels.Size(); ++i) {
-      const std::string_view label = accounts_.labels.LabelAt(i);
+      // A label longer than kKeptBytes is held by its beginning: its parents
+      // are looked for there.
+      const std::string_view label = accounts_.labels.LabelAt(i).substr(0, kKeptBytes);
       for (size_t dash = label.find('-'); dash != std::string::npos; dash = label.find('-', dash + 1)) {
         std::string_view prefix = label.substr(0, dash);
         if (accounts_.labels.Find(prefix) != nullptr) accounts_.parents.emplace(prefix);
@@ -240,6 +257,8 @@ DataFileChecker::LineScan DataFileChecker::ScanLine(std::string_view text) {
   LineScan scan;
   fields_.clear();
   quotes_.clear();
+  field_count_ = 0;
+  const size_t kept = layout_.fields.size() + 1;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
   size_t start = 0;      // of the current field
@@ -253,8 +272,10 @@ DataFileChecker::LineScan DataFileChecker::ScanLine(std::string_view text) {
       if (i < next_char) continue;  // the trail byte of a character
       const unsigned char c = p[i];
       if (c == '\t') {
-        fields_.push_back(text.substr(start, i - start));
-        quotes_.push_back(quotes);
+        if (++field_count_ <= kept) {
+          fields_.push_back(text.substr(start, i - start));
+          quotes_.push_back(quotes);
+        }
         quotes = 0;
         start = i + 1;
       } else if (c == '"') {
@@ -267,18 +288,21 @@ DataFileChecker::LineScan DataFileChecker::ScanLine(std::string_view text) {
         next_char = i + 2;
       } else if (scan.first_bad == std::string_view::npos) {
         scan.first_bad = i;
-        scan.bad_field = static_cast<int>(fields_.size()) + 1;
+        scan.bad_field = static_cast<int>(std::min<size_t>(field_count_ + 1, INT_MAX));
       }
     }
   }
-  fields_.push_back(text.substr(start));
-  quotes_.push_back(quotes);
+  if (++field_count_ <= kept) {
+    fields_.push_back(text.substr(start));
+    quotes_.push_back(quotes);
+  }
   return scan;
 }
 
 void DataFileChecker::CheckLine(int64_t n, std::string_view text) {
   const LineScan scan = ScanLine(text);
-  if (scan.cr) Problem(Severity::kError, n, 0, "line-end", [] { return std::string("a CR inside the line"); });
+  if (scan.cr)
+    Problem(Severity::kError, n, 0, "line-end", [] { return std::string("a CR inside the line"); });
   if (scan.end_mark) {
     Problem(Severity::kError, n, 0, "end-mark", [] { return std::string("an end mark inside a record"); });
   }
@@ -294,33 +318,53 @@ void DataFileChecker::CheckLine(int64_t n, std::string_view text) {
 
 void DataFileChecker::TakeLine(int64_t n, std::string_view text) {
   const size_t declared = layout_.fields.size();
-  bool split = true;  // fields_ hold the fields of text
+  const size_t fields = field_count_;  // of this line, from CheckLine
+  bool split = true;                   // fields_ hold the fields of text
   if (held_first_ != 0) {
-    held_ += '\n';
-    held_ += text;
-    const size_t count = FieldCount(held_);
-    if (count == declared && !EndsInOpenText(held_)) {
-      const int64_t first = held_first_;
-      Problem(Severity::kWarning, first, 0, "split-record", [&] {
-        return "a text value holds a line break, so the record spans lines " + std::to_string(first) + " to " +
-               std::to_string(n) + " (the export writes text as stored)";
-      });
-      held_first_ = 0;
-      CheckRecord(first, held_, false);
-      return;
+    // The held record's last field is an open text; this line's first field
+    // goes on with it. Only this line is looked at, so a record of many
+    // lines is scanned once.
+    const size_t count = held_fields_ + fields - 1;
+    const bool open = fields > 1 ? EndsInOpenText(text) : text.empty() || text.back() != '"';
+    if (held_.size() + 1 + text.size() <= LineReader::kMaxLine) {
+      if (count == declared && !open) {
+        Hold(text);
+        const int64_t first = held_first_;
+        Problem(Severity::kWarning, first, 0, "split-record", [&] {
+          return "a text value holds a line break, so the record spans lines " + std::to_string(first) +
+                 " to " + std::to_string(n) + " (the export writes text as stored)";
+        });
+        held_first_ = 0;
+        CheckRecord(first, held_, false);
+        return;
+      }
+      if (count < declared && open) {
+        Hold(text);
+        held_fields_ = count;
+        return;
+      }
     }
-    if (count < declared && EndsInOpenText(held_) && held_.size() < LineReader::kMaxLine) return;
     // No continuation: the held line was a record of its own, and so is this one.
-    held_.resize(held_.size() - text.size() - 1);
     ReleaseHeld();
     split = false;
   }
-  if (EndsInOpenText(text) && (split ? fields_.size() : FieldCount(text)) < declared) {
-    held_.assign(text);
+  if (fields < declared && EndsInOpenText(text)) {
+    held_.clear();
+    Hold(text);
     held_first_ = n;
+    held_fields_ = fields;
     return;
   }
   CheckRecord(n, text, split);
+}
+
+void DataFileChecker::Hold(std::string_view text) {
+  const size_t needed = held_.size() + (held_.empty() ? 0 : 1) + text.size();
+  // Grown by doubling as usual, but never past the longest record held.
+  if (needed > held_.capacity())
+    held_.reserve(std::min(LineReader::kMaxLine, std::max(needed, 2 * held_.capacity())));
+  if (!held_.empty()) held_ += '\n';
+  held_ += text;
 }
 
 void DataFileChecker::ReleaseHeld() {
@@ -338,20 +382,22 @@ void DataFileChecker::CheckRecord(int64_t n, std::string_view text, bool split) 
   if (!split) ScanLine(text);
   const size_t declared = layout_.fields.size();
   bool trimmed = false;
-  if (fields_.size() + 1 == declared && layout_.fields.back().type == FieldType::kNumber && FormsMatch()) {
+  if (field_count_ + 1 == declared && layout_.fields.back().type == FieldType::kNumber && FormsMatch()) {
     // An empty last number and its tab are trimmed off a voucher's summary
     // record by the export: the record is readable, the value empty. (A
     // last field cut off by damage looks the same.)
     Problem(Severity::kWarning, n, static_cast<int>(declared), "trimmed-field", [&] {
-      return std::to_string(fields_.size()) + " fields; the last one, declared as a number, is missing (empty)";
+      return std::to_string(fields_.size()) +
+             " fields; the last one, declared as a number, is missing (empty)";
     });
     fields_.emplace_back();
     quotes_.push_back(0);
+    ++field_count_;
     trimmed = true;
   }
-  if (fields_.size() != declared) {
+  if (field_count_ != declared) {
     Problem(Severity::kError, n, 0, "field-count", [&] {
-      return std::to_string(fields_.size()) + " fields; the description declares " + std::to_string(declared);
+      return std::to_string(field_count_) + " fields; the description declares " + std::to_string(declared);
     });
     // The fields cannot be told apart; only the account's label is kept, so
     // that the other files do not report it as unknown.
@@ -418,7 +464,8 @@ void DataFileChecker::CheckFields(int64_t line, bool trimmed) {
       if (ParseIsoDate(inner, days)) {
         last_good_date_.assign(inner);
       } else {
-        Problem(Severity::kError, line, pos, "bad-date", [&] { return "not a date YYYY-MM-DD: " + Shown(inner); });
+        Problem(Severity::kError, line, pos, "bad-date",
+                [&] { return "not a date YYYY-MM-DD: " + Shown(inner); });
       }
       continue;
     }
@@ -430,8 +477,8 @@ void DataFileChecker::CheckFields(int64_t line, bool trimmed) {
     }
     if (layout.width > 0 && inner.size() > static_cast<size_t>(layout.width)) {
       Problem(Severity::kWarning, line, pos, "too-wide", [&] {
-        return std::to_string(inner.size()) + " bytes, wider than the declared " + std::to_string(layout.width) +
-               ": " + Shown(inner);
+        return std::to_string(inner.size()) + " bytes, wider than the declared " +
+               std::to_string(layout.width) + ": " + Shown(inner);
       });
     }
   }
@@ -448,17 +495,19 @@ void DataFileChecker::TakeAccount(int64_t line) {
   uint32_t category = 0;
   if (category_ >= 0 && static_cast<size_t>(category_) < fields_.size()) {
     const std::string_view text = Inner(fields_[static_cast<size_t>(category_)]);
-    size_t i = 0;
-    while (i < accounts_.categories.size() && accounts_.categories[i] != text) ++i;
-    if (i == accounts_.categories.size()) {
-      accounts_.categories.emplace_back(text);
-      accounts_.category_totals.push_back(0);
+    auto it = text.size() > kKeptBytes ? accounts_.category_numbers.find(BoundedKey(text))
+                                       : accounts_.category_numbers.find(text);
+    if (it == accounts_.category_numbers.end()) {
+      const auto number = static_cast<uint32_t>(accounts_.categories.size());
+      it = accounts_.category_numbers.emplace(BoundedKey(text), number).first;
+      accounts_.categories.push_back(it->first);
+      accounts_.category_totals.emplace_back();
       accounts_.category_accounts.push_back(0);
     }
-    category = static_cast<uint32_t>(i);
+    category = it->second;
   } else if (accounts_.categories.empty()) {
     accounts_.categories.emplace_back();
-    accounts_.category_totals.push_back(0);
+    accounts_.category_totals.emplace_back();
     accounts_.category_accounts.push_back(0);
   }
   if (const LabelTable::Account* earlier = accounts_.labels.Add(label, {category, line})) {
@@ -489,37 +538,42 @@ void DataFileChecker::TakeBalance(int64_t line) {
   const std::string_view amount = fields_[static_cast<size_t>(balance_)];
   if (amount.empty() || !numbers_ok_ || accounts_.parents.find(label) != accounts_.parents.end()) return;
   const uint32_t c = accounts_.labels.Find(label)->category;
-  accounts_.category_totals[c] += NumberValue(amount);
+  accounts_.category_totals[c].Add(amount);
   accounts_.category_accounts[c] += 1;
 }
 
 void DataFileChecker::TakeVoucherRecord(int64_t line) {
   KnownLabel(line, Inner(fields_[static_cast<size_t>(label_)]));
   key_.clear();
-  key_ += fields_[static_cast<size_t>(date_)];
-  key_ += '\t';
-  key_ += fields_[static_cast<size_t>(type_)];
-  key_ += '\t';
-  key_ += fields_[static_cast<size_t>(number_)];
+  for (const int part : {date_, type_, number_}) {
+    if (part != date_) key_ += '\t';
+    const std::string_view value = fields_[static_cast<size_t>(part)];
+    if (value.size() > kKeptBytes) {
+      key_ += BoundedKey(value);
+    } else {
+      key_ += value;
+    }
+  }
   if (!voucher_.open || key_ != voucher_.key) {
     CloseVoucher();
     voucher_.open = true;
     voucher_.incomplete = false;
     voucher_.key = key_;
     voucher_.first_line = line;
-    voucher_.debit = voucher_.credit = 0;
+    voucher_.debit = voucher_.credit = DecimalSum();
   }
   voucher_.last_line = line;
-  const std::string_view debit = fields_[static_cast<size_t>(debit_)];
-  const std::string_view credit = fields_[static_cast<size_t>(credit_)];
   // An empty amount is a side left empty; a malformed one was reported.
   if (!numbers_ok_) voucher_.incomplete = true;
-  const long double d = debit.empty() || voucher_.incomplete ? 0 : NumberValue(debit);
-  const long double c = credit.empty() || voucher_.incomplete ? 0 : NumberValue(credit);
-  voucher_.debit += d;
-  voucher_.credit += c;
-  report_.debit_total += d;
-  report_.credit_total += c;
+  if (voucher_.incomplete) return;
+  for (const bool debit : {true, false}) {
+    const std::string_view text = fields_[static_cast<size_t>(debit ? debit_ : credit_)];
+    if (text.empty()) continue;
+    DecimalSum amount;
+    amount.Add(text);
+    (debit ? voucher_.debit : voucher_.credit).Add(amount);
+    (debit ? report_.debit_total : report_.credit_total).Add(amount);
+  }
 }
 
 void DataFileChecker::CloseVoucher() {
@@ -527,23 +581,33 @@ void DataFileChecker::CloseVoucher() {
   voucher_.open = false;
   ++report_.vouchers;
   if (voucher_.incomplete) return;
-  const long double scale = std::pow(10.0L, report_.amount_decimals);
-  if (std::llround(voucher_.debit * scale) == std::llround(voucher_.credit * scale)) return;
-  Problem(Severity::kWarning, voucher_.first_line, 0, "unbalanced-voucher", [&] {
-    auto amount = [&](long double v) { return FloatToStr(static_cast<double>(std::round(v * scale) / scale)); };
+  auto which = [&] {
     std::string key = voucher_.key;
     for (char& ch : key) ch = ch == '\t' ? ' ' : ch;
-    return "voucher " + cp_.ToUtf8(key) + " (lines " + std::to_string(voucher_.first_line) + " to " +
-           std::to_string(voucher_.last_line) + "): debit total " + amount(voucher_.debit) +
-           ", credit total " + amount(voucher_.credit);
+    return "voucher " + Shown(key) + " (lines " + std::to_string(voucher_.first_line) + " to " +
+           std::to_string(voucher_.last_line) + ")";
+  };
+  if (voucher_.debit.Overflowed() || voucher_.credit.Overflowed()) {
+    Problem(Severity::kWarning, voucher_.first_line, 0, "amount-overflow", [&] {
+      return which() + ": its " + (voucher_.debit.Overflowed() ? "debit" : "credit") +
+             " total needs more than " + std::to_string(DecimalSum::kDigits) +
+             " significant digits, so its balance is not checked";
+    });
+    return;
+  }
+  const int decimals = report_.amount_decimals;
+  if (DecimalSum::EqualAt(voucher_.debit, voucher_.credit, decimals)) return;
+  Problem(Severity::kWarning, voucher_.first_line, 0, "unbalanced-voucher", [&] {
+    return which() + ": debit total " + voucher_.debit.Text(decimals) + ", credit total " +
+           voucher_.credit.Text(decimals);
   });
 }
 
 }  // namespace
 
-void CheckDataFile(const std::string& path, const DataFileLayout& layout, const CodePageBytes& code_page,
-                   AccountIndex& accounts, Report& report) {
-  report.files.push_back(DataFileChecker(layout, code_page, accounts, report).Check(path));
+void CheckDataFile(InputFile file, const std::string& path, const DataFileLayout& layout,
+                   const CodePageBytes& code_page, AccountIndex& accounts, Report& report) {
+  report.files.push_back(DataFileChecker(layout, code_page, accounts, report).Check(std::move(file), path));
 }
 
 }  // namespace qrv::validate

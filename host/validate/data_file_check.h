@@ -10,11 +10,14 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "host/validate/code_page_bytes.h"
+#include "host/validate/decimal.h"
 #include "host/validate/description.h"
+#include "host/validate/input_file.h"
 #include "host/validate/label_table.h"
 #include "host/validate/report.h"
 
@@ -34,17 +37,19 @@ struct AccountIndex {
   // Labels that have sub-accounts ("1002" when "1002-01" is there): their
   // opening balances repeat those below them and are not summed again.
   std::unordered_set<std::string, TextHash, std::equal_to<>> parents;
+  // The categories by their BoundedKey, numbered in the order of their first account.
+  std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>> category_numbers;
   std::vector<std::string> categories;
-  std::vector<long double> category_totals;
+  std::vector<DecimalSum> category_totals;
   std::vector<int64_t> category_accounts;
 };
 
-// Checks the data file at path as layout declares it. Adds problems, the file's
-// summary and, by its role, the voucher and opening-balance totals to report;
-// the account file fills accounts. Raises std::runtime_error when the file
-// cannot be read.
-void CheckDataFile(const std::string& path, const DataFileLayout& layout, const CodePageBytes& code_page,
-                   AccountIndex& accounts, Report& report);
+// Checks the data file, opened from path, as layout declares it. Adds
+// problems, the file's summary and, by its role, the voucher and
+// opening-balance totals to report; the account file fills accounts. Raises
+// std::runtime_error when the file cannot be read.
+void CheckDataFile(InputFile file, const std::string& path, const DataFileLayout& layout,
+                   const CodePageBytes& code_page, AccountIndex& accounts, Report& report);
 
 }  // namespace qrv::validate
 

@@ -3,14 +3,38 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
+#include <unordered_set>
+#include <utility>
 
 #include "host/validate/field_text.h"
+#include "host/validate/input_file.h"
 #include "host/validate/line_reader.h"
 #include "platform/end_of_file_mark.h"
 
 namespace qrv::validate {
 
 namespace {
+
+// Bounds on what the description file may declare, far above what the
+// export writes (three data sections, fourteen fields, twelve or thirteen
+// periods), so that a damaged or hostile file costs bounded memory and time.
+// Lines longer than kMaxStructuralLine are read only as far as that: the
+// values the checks need are short, and a long one is reported as such.
+constexpr size_t kMaxStructuralLine = 1024;  // bytes
+constexpr size_t kMaxOtherSections = 16;     // data sections besides the first of each known one
+constexpr size_t kMaxFields = 256;           // 字段= lines of one section
+constexpr size_t kMaxPeriods = 1000;         // 期间= lines checked
+
+// A value quoted in a message: at most 60 bytes of its UTF-8, cut between
+// characters, with "..." when cut.
+std::string Short(std::string_view utf8) {
+  constexpr size_t kShown = 60;
+  if (utf8.size() <= kShown) return std::string(utf8);
+  size_t keep = kShown;
+  while (keep > 0 && (static_cast<unsigned char>(utf8[keep]) & 0xC0) == 0x80) --keep;
+  return std::string(utf8.substr(0, keep)) + "...";
+}
 
 // The fields each data section must declare for the consistency checks.
 struct RequiredFields {
@@ -97,6 +121,12 @@ struct PeriodLine {
   std::string value;
 };
 
+// A name=value line kept for a check at the end of the file.
+struct KeptValue {
+  int64_t line = 0;  // 0: the file has no such line
+  std::string value;
+};
+
 class DescriptionReader {
  public:
   DescriptionReader(std::string name, const CodePageBytes& cp, Report& report)
@@ -111,21 +141,45 @@ class DescriptionReader {
   // The line's content, its end mark taken off; its line end, end mark and
   // bytes checked.
   std::string_view CheckBytes(const Line& line);
-  void TakeLine(int64_t number, const std::string& text, std::string_view raw);
+  // raw: the line's bytes in the code page, its end mark taken off.
+  void TakeLine(int64_t number, std::string_view raw);
+  void OpenSection(int64_t number, std::string name);
+  // Keeps the section being read if the checks need it.
+  void CloseSection();
   // raw_value: the value's bytes in the code page ("=" is never part of a
-  // double-byte character, so the raw line splits at the same place).
-  void TakeValue(int64_t number, const std::string& key, const std::string& value, std::string_view raw_value);
-  void DateValue(int64_t number, const std::string& key, const std::string& value, std::optional<int64_t>* out);
+  // double-byte character, so the raw line splits at the same place). cut:
+  // the line was longer than kMaxStructuralLine and value holds its
+  // beginning only.
+  void TakeValue(int64_t number, const std::string& key, const std::string& value, std::string_view raw_value,
+                 bool cut);
+  void TakeFileName(int64_t number, const std::string& value, std::string_view raw_value, bool cut);
+  void TakeField(int64_t number, const std::string& value);
+  void DateValue(int64_t number, const std::string& key, const std::string& value,
+                 std::optional<int64_t>* out);
   void CheckSections();
   void CheckPeriods();
+  // 会计期数 against the number of 期间= lines.
+  void CheckPeriodCount();
+  // 当前会计期 present and inside one of the periods; spans: the first and
+  // last day of each period that could be read.
+  void CheckCurrentPeriod(const std::vector<std::pair<int64_t, int64_t>>& spans);
 
   std::string name_;
   const CodePageBytes& cp_;
   Report& report_;
   Description d_;
-  std::vector<DataFileLayout> sections_;  // the last one is the section being read
+  std::optional<DataFileLayout> section_;  // the section being read
+  int64_t section_line_ = 0;
+  bool fields_full_reported_ = false;     // of the section being read
+  std::vector<DataFileLayout> sections_;  // those kept: with a known role or a file name
   std::vector<int64_t> section_lines_;
-  std::vector<PeriodLine> periods_;
+  bool role_kept_[3] = {false, false, false};  // the first section of each known role is kept
+  size_t other_sections_ = 0;                  // sections kept besides those
+  int64_t unchecked_sections_ = 0, first_unchecked_line_ = 0;
+  std::vector<PeriodLine> periods_;  // the first kMaxPeriods
+  int64_t period_lines_ = 0;         // all of them
+  KeptValue period_count_, current_period_;
+  std::optional<int64_t> current_period_day_;
   std::optional<int64_t> year_start_;
   bool seen_year_ = false;
   int64_t end_mark_line_ = 0;  // the line that ended in the end mark
@@ -133,7 +187,8 @@ class DescriptionReader {
 
 std::string_view DescriptionReader::CheckBytes(const Line& line) {
   std::string_view text = line.text;
-  if (line.cut_short) Error(line.number, "line-length", "longer than " + std::to_string(LineReader::kMaxLine) + " bytes");
+  if (line.cut_short)
+    Error(line.number, "line-length", "longer than " + std::to_string(LineReader::kMaxLine) + " bytes");
   if (line.end == Line::End::kLf) Error(line.number, "line-end", "ends in LF without CR");
   if (end_mark_line_ != 0) {
     Error(end_mark_line_, "end-mark", "the end mark ends a line that is not the last one");
@@ -143,11 +198,13 @@ std::string_view DescriptionReader::CheckBytes(const Line& line) {
     text.remove_suffix(1);
     if (text.empty()) {
       Error(line.number, "end-mark",
-            "the end mark stands on a line of its own; the description file carries it at the end of its last line");
+            "the end mark stands on a line of its own; the description file carries it at the end of its "
+            "last line");
     }
     end_mark_line_ = line.number;
   }
-  if (text.find(kEndOfFileMark) != std::string_view::npos) Error(line.number, "end-mark", "an end mark inside the line");
+  if (text.find(kEndOfFileMark) != std::string_view::npos)
+    Error(line.number, "end-mark", "an end mark inside the line");
   if (text.find('\r') != std::string_view::npos) Error(line.number, "line-end", "a CR inside the line");
   size_t bad = cp_.FirstInvalid(text);
   if (bad != std::string_view::npos) {
@@ -170,40 +227,84 @@ Description DescriptionReader::Read(const std::string& path) {
     if (end_mark_line_ == line.number) last_with_end_mark = line.number;
     last_ended = line.end != Line::End::kEndOfFile;
     d_.lines = line.number;
-    std::string text = cp_.ToUtf8(raw);
-    if (line.number == 1 && !(text.size() >= 2 && text.front() == '[' && text.back() == ']')) {
-      Error(1, "description", "the first line is not a section header [name]");
-    }
-    TakeLine(line.number, text, raw);
+    TakeLine(line.number, raw);
   }
+  CloseSection();
   if (d_.lines == 0) {
     Error(0, "description", "the file is empty");
   } else {
-    if (!last_ended) Error(d_.lines, "line-end", "the last line does not end in CR LF: the file may be cut short");
+    if (!last_ended)
+      Error(d_.lines, "line-end", "the last line does not end in CR LF: the file may be cut short");
     if (last_with_end_mark != d_.lines) {
-      Error(d_.lines, "end-mark", "the last line does not end in the end mark (byte 1A): the file may be cut short");
+      Error(d_.lines, "end-mark",
+            "the last line does not end in the end mark (byte 1A): the file may be cut short");
     }
   }
   CheckSections();
+  CheckPeriodCount();
   CheckPeriods();
   return std::move(d_);
 }
 
-void DescriptionReader::TakeLine(int64_t number, const std::string& text, std::string_view raw) {
-  if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
-    DataFileLayout layout;
-    layout.section = text.substr(1, text.size() - 2);
-    layout.role = RoleOfSection(FoldName(layout.section));
-    sections_.push_back(std::move(layout));
-    section_lines_.push_back(number);
+void DescriptionReader::TakeLine(int64_t number, std::string_view raw) {
+  const size_t keep = cp_.CharacterPrefix(raw, kMaxStructuralLine);
+  const bool cut = keep < raw.size();
+  const std::string text = cp_.ToUtf8(raw.substr(0, keep));
+  const bool header = !cut && text.size() >= 2 && text.front() == '[' && text.back() == ']';
+  if (number == 1 && !header) Error(1, "description", "the first line is not a section header [name]");
+  if (header) {
+    OpenSection(number, text.substr(1, text.size() - 2));
     return;
   }
   size_t eq = text.find('=');
-  if (eq == std::string::npos || eq == 0) {
-    Error(number, "description", text.empty() ? "an empty line" : "neither a section header [name] nor name=value");
+  if (cut && eq == std::string::npos && !text.empty() && text.front() == '[') {
+    Error(number, "description",
+          "a section header longer than " + std::to_string(kMaxStructuralLine) + " bytes: " + Short(text));
+    OpenSection(number, Short(text.substr(1)));
     return;
   }
-  TakeValue(number, FoldName(text.substr(0, eq)), text.substr(eq + 1), raw.substr(raw.find('=') + 1));
+  if (eq == std::string::npos && cut && raw.find('=', keep) != std::string_view::npos) {
+    return;  // a name longer than any the checks know: a value they do not need
+  }
+  if (eq == std::string::npos || eq == 0) {
+    Error(number, "description",
+          text.empty() ? "an empty line" : "neither a section header [name] nor name=value");
+    return;
+  }
+  const std::string value = text.substr(eq + 1) + (cut ? "..." : "");
+  TakeValue(number, FoldName(text.substr(0, eq)), value, raw.substr(raw.find('=') + 1), cut);
+}
+
+void DescriptionReader::OpenSection(int64_t number, std::string name) {
+  CloseSection();
+  DataFileLayout layout;
+  layout.role = RoleOfSection(FoldName(name));
+  layout.section = std::move(name);
+  section_ = std::move(layout);
+  section_line_ = number;
+  fields_full_reported_ = false;
+}
+
+void DescriptionReader::CloseSection() {
+  if (!section_) return;
+  DataFileLayout& s = *section_;
+  bool keep = false;
+  if (s.role != Role::kOther && !role_kept_[static_cast<int>(s.role)]) {
+    role_kept_[static_cast<int>(s.role)] = true;
+    keep = true;
+  } else if (!s.file_name.empty()) {
+    if (other_sections_ < kMaxOtherSections) {
+      ++other_sections_;
+      keep = true;
+    } else if (unchecked_sections_++ == 0) {
+      first_unchecked_line_ = section_line_;
+    }
+  }
+  if (keep) {
+    sections_.push_back(std::move(s));
+    section_lines_.push_back(section_line_);
+  }
+  section_.reset();
 }
 
 void DescriptionReader::DateValue(int64_t number, const std::string& key, const std::string& value,
@@ -211,55 +312,88 @@ void DescriptionReader::DateValue(int64_t number, const std::string& key, const 
   if (value.empty()) return;
   int64_t days;
   if (!ParseIsoDate(value, days)) {
-    Error(number, "bad-date", key + "=" + value + ": not a date YYYY-MM-DD");
+    Error(number, "bad-date", key + "=" + Short(value) + ": not a date YYYY-MM-DD");
     return;
   }
   if (out != nullptr) *out = days;
 }
 
 void DescriptionReader::TakeValue(int64_t number, const std::string& key, const std::string& value,
-                                  std::string_view raw_value) {
+                                  std::string_view raw_value, bool cut) {
   if (key == "会计年度") {
     seen_year_ = true;
     d_.year = value;
-    if (value.size() != 4 || !AllDigits(value)) Error(number, "description", "会计年度=" + value + ": not a year YYYY");
+    if (value.size() != 4 || !AllDigits(value)) {
+      Error(number, "description", "会计年度=" + Short(value) + ": not a year YYYY");
+    }
   } else if (key == "启用日期") {
     DateValue(number, key, value, &year_start_);
-  } else if (key == "启用会计期" || key == "当前会计期") {
+  } else if (key == "启用会计期") {
     DateValue(number, key, value, nullptr);
+  } else if (key == "当前会计期") {
+    current_period_ = {number, value};
+    DateValue(number, key, value, &current_period_day_);
+  } else if (key == "会计期数") {
+    period_count_ = {number, value};
   } else if (key == "期间") {
-    periods_.push_back({number, value});
+    if (++period_lines_ <= static_cast<int64_t>(kMaxPeriods)) {
+      periods_.push_back({number, value});
+    } else if (period_lines_ == static_cast<int64_t>(kMaxPeriods) + 1) {
+      Error(number, "bad-period",
+            "more than " + std::to_string(kMaxPeriods) +
+                " periods: this one and those after it are not checked");
+    }
   } else if (key == "文件名" || key == "字段") {
-    if (sections_.empty()) {
+    if (!section_) {
       Error(number, "description", "a " + key + "= line before the first section");
-      return;
+    } else if (key == "文件名") {
+      TakeFileName(number, value, raw_value, cut);
+    } else {
+      TakeField(number, value);
     }
-    DataFileLayout& section = sections_.back();
-    if (key == "文件名") {
-      if (!section.file_name.empty()) {
-        Error(number, "description", "a second file name in section [" + section.section + "]");
-      } else if (value.empty() || value == "." || value == ".." || value.find('/') != std::string::npos ||
-                 value.find('\\') != std::string::npos) {
-        // The data files lie beside the description file; a name with a
-        // directory part could point anywhere.
-        Error(number, "description", "文件名=" + value + ": not a plain file name");
-      } else {
-        section.file_name = value;
-        section.file_name_bytes = std::string(raw_value);
-      }
-      return;
-    }
-    size_t comma = value.find(',');
-    FieldLayout field;
-    if (comma == std::string::npos || comma == 0 || !ParseType(FoldName(value.substr(comma + 1)), field)) {
-      Error(number, "description",
-            "字段=" + value + ": not name,字符型(width), name,数值型(digits,decimals) or name,日期型");
-      return;
-    }
-    field.name = value.substr(0, comma);
-    field.key = FoldName(field.name);
-    section.fields.push_back(std::move(field));
   }
+}
+
+void DescriptionReader::TakeFileName(int64_t number, const std::string& value, std::string_view raw_value,
+                                     bool cut) {
+  DataFileLayout& section = *section_;
+  if (!section.file_name.empty()) {
+    Error(number, "description", "a second file name in section [" + Short(section.section) + "]");
+  } else if (cut) {
+    Error(number, "description",
+          "文件名=" + Short(value) + ": longer than " + std::to_string(kMaxStructuralLine) + " bytes");
+  } else if (value.empty() || value == "." || value == ".." || value.find('/') != std::string::npos ||
+             value.find('\\') != std::string::npos) {
+    // The data files lie beside the description file; a name with a
+    // directory part could point anywhere.
+    Error(number, "description", "文件名=" + Short(value) + ": not a plain file name");
+  } else {
+    section.file_name = value;
+    section.file_name_bytes = std::string(raw_value);
+  }
+}
+
+void DescriptionReader::TakeField(int64_t number, const std::string& value) {
+  DataFileLayout& section = *section_;
+  if (section.fields.size() >= kMaxFields) {
+    if (!fields_full_reported_) {
+      Error(number, "description",
+            "section [" + Short(section.section) + "] declares more than " + std::to_string(kMaxFields) +
+                " fields: this one and those after it are not taken");
+      fields_full_reported_ = true;
+    }
+    return;
+  }
+  size_t comma = value.find(',');
+  FieldLayout field;
+  if (comma == std::string::npos || comma == 0 || !ParseType(FoldName(value.substr(comma + 1)), field)) {
+    Error(number, "description",
+          "字段=" + Short(value) + ": not name,字符型(width), name,数值型(digits,decimals) or name,日期型");
+    return;
+  }
+  field.name = value.substr(0, comma);
+  field.key = FoldName(field.name);
+  section.fields.push_back(std::move(field));
 }
 
 void DescriptionReader::CheckSections() {
@@ -278,34 +412,43 @@ void DescriptionReader::CheckSections() {
       continue;
     }
     if (found->file_name.empty()) {
-      Error(section_lines_[index], "description", "section [" + found->section + "] names no file (文件名=)");
+      Error(section_lines_[index], "description",
+            "section [" + Short(found->section) + "] names no file (文件名=)");
     }
     for (const char* f : required.fields) {
       if (found->Find(f) < 0) {
         Error(section_lines_[index], "description",
-              "section [" + found->section + "] declares no field " + f + " (字段=" + f + ",...)");
+              "section [" + Short(found->section) + "] declares no field " + f + " (字段=" + f + ",...)");
       }
     }
   }
+  std::unordered_set<std::string> names;
   for (size_t i = 0; i < sections_.size(); ++i) {
     DataFileLayout& s = sections_[i];
     if (s.file_name.empty()) continue;
-    if (s.fields.empty()) Error(section_lines_[i], "description", "section [" + s.section + "] declares no fields");
-    for (const DataFileLayout& other : d_.files) {
-      if (other.file_name == s.file_name) {
-        Error(section_lines_[i], "description", "two sections name the file " + s.file_name);
-      }
+    if (s.fields.empty()) {
+      Error(section_lines_[i], "description", "section [" + Short(s.section) + "] declares no fields");
+    }
+    if (!names.insert(s.file_name).second) {
+      Error(section_lines_[i], "description", "two sections name the file " + Short(s.file_name));
     }
     d_.files.push_back(std::move(s));
+  }
+  if (unchecked_sections_ > 0) {
+    Error(first_unchecked_line_, "description",
+          std::to_string(unchecked_sections_) + " more sections name data files; only " +
+              std::to_string(d_.files.size()) + " are checked (the interface has three)");
   }
   if (!seen_year_) Error(0, "description", "no 会计年度= line");
 }
 
 void DescriptionReader::CheckPeriods() {
-  d_.periods = static_cast<int64_t>(periods_.size());
+  d_.periods = period_lines_;
+  std::vector<std::pair<int64_t, int64_t>> spans;
   // The year runs from its start date (启用日期), else from 1 January, for one year.
   std::optional<int64_t> year_first = year_start_, year_last;
-  if (!year_first && d_.year.size() == 4 && AllDigits(d_.year)) year_first = DaysFromCivil(ToInt(d_.year), 1, 1);
+  if (!year_first && d_.year.size() == 4 && AllDigits(d_.year))
+    year_first = DaysFromCivil(ToInt(d_.year), 1, 1);
   if (year_first) {
     int y;
     unsigned m, dd;
@@ -319,7 +462,9 @@ void DescriptionReader::CheckPeriods() {
   bool have_previous = false;
   int64_t previous_end = 0;
   for (const PeriodLine& p : periods_) {
-    auto bad = [&](const std::string& why) { Error(p.line, "bad-period", "期间=" + p.value + ": " + why); };
+    auto bad = [&](const std::string& why) {
+      Error(p.line, "bad-period", "期间=" + Short(p.value) + ": " + why);
+    };
     std::vector<std::string_view> parts = Split(p.value, ',');
     int64_t end = 0;
     if (parts.size() != 4 || !AllDigits(parts[0]) || parts[0].size() > 6 || parts[1].size() != 4 ||
@@ -367,7 +512,46 @@ void DescriptionReader::CheckPeriods() {
     }
     have_previous = true;
     previous_end = end;
+    spans.emplace_back(start, end);
   }
+  CheckCurrentPeriod(spans);
+}
+
+void DescriptionReader::CheckPeriodCount() {
+  const KeptValue& count = period_count_;
+  if (count.line == 0) {
+    Error(0, "period-count", "no 会计期数= line");
+  } else if (!AllDigits(count.value) || count.value.size() > 6) {
+    Error(count.line, "period-count", "会计期数=" + Short(count.value) + ": not a number of periods");
+  } else if (ToInt(count.value) != period_lines_) {
+    Error(count.line, "period-count",
+          "会计期数=" + count.value + ", but the file lists " + std::to_string(period_lines_) + " period" +
+              (period_lines_ == 1 ? "" : "s") + " (期间= lines)");
+  }
+}
+
+void DescriptionReader::CheckCurrentPeriod(const std::vector<std::pair<int64_t, int64_t>>& spans) {
+  const KeptValue& current = current_period_;
+  if (current.line == 0) {
+    Error(0, "current-period", "no 当前会计期= line");
+    return;
+  }
+  if (current.value.empty()) {
+    Error(current.line, "current-period",
+          "当前会计期 is empty: the ledger names no current period (its system information or its period "
+          "table may lack it, or the company is not the one meant)");
+    return;
+  }
+  // A value that is not a date was reported as bad-date; without a period
+  // that could be read there is nothing to place it in.
+  if (!current_period_day_ || spans.empty()) return;
+  const int64_t day = *current_period_day_;
+  for (const auto& [start, end] : spans) {
+    if (start <= day && day <= end) return;
+  }
+  Error(current.line, "current-period",
+        "当前会计期=" + Short(current.value) + " lies in none of the listed periods (" +
+            IsoDate(spans.front().first) + " to " + IsoDate(spans.back().second) + ")");
 }
 
 }  // namespace
@@ -385,11 +569,15 @@ Description ReadDescription(const std::string& path, const std::string& name, co
 }
 
 bool StartsWithSectionHeader(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
+  InputFile file = InputFile::Open(path);
+  if (!file.IsOpen()) return false;
   char buf[512];
-  size_t n = std::fread(buf, 1, sizeof buf, f);
-  std::fclose(f);
+  size_t n = 0;
+  try {
+    for (size_t got; n < sizeof buf && (got = file.Read(buf + n, sizeof buf - n, path)) > 0;) n += got;
+  } catch (const std::exception&) {
+    return false;
+  }
   std::string_view head(buf, n);
   size_t end = head.find_first_of("\r\n");
   if (end == std::string_view::npos) return false;
@@ -400,10 +588,14 @@ bool StartsWithSectionHeader(const std::string& path) {
 
 const char* RoleName(Role role) {
   switch (role) {
-    case Role::kAccounts: return "accounts";
-    case Role::kBalances: return "balances";
-    case Role::kVouchers: return "vouchers";
-    case Role::kOther: return "data";
+    case Role::kAccounts:
+      return "accounts";
+    case Role::kBalances:
+      return "balances";
+    case Role::kVouchers:
+      return "vouchers";
+    case Role::kOther:
+      return "data";
   }
   return "data";
 }

@@ -1,6 +1,5 @@
 #include "host/validate/field_text.h"
 
-#include <charconv>
 #include <cstdio>
 
 namespace qrv::validate {
@@ -54,45 +53,6 @@ bool IsNumberText(std::string_view text) {
   return i == text.size();
 }
 
-double NumberValue(std::string_view text) {
-  // Most amounts have a few decimals: read them exactly as an integer and a
-  // power of ten, which is also much faster than a general conversion.
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && text[i] == '-') {
-    negative = true;
-    ++i;
-  }
-  int64_t whole = 0;
-  int digits = 0;
-  int decimals = 0;
-  bool simple = true;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (IsDigit(c)) {
-      whole = whole * 10 + (c - '0');
-      if (++digits > 15) {
-        simple = false;
-        break;
-      }
-      if (decimals > 0) ++decimals;
-    } else if (c == '.' && decimals == 0) {
-      decimals = 1;
-    } else {
-      simple = false;
-      break;
-    }
-  }
-  if (simple && decimals <= 7) {
-    static const double kPowers[] = {1, 1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-    double v = static_cast<double>(whole) / kPowers[decimals];
-    return negative ? -v : v;
-  }
-  double v = 0;
-  std::from_chars(text.data(), text.data() + text.size(), v);
-  return v;
-}
-
 // Howard Hinnant's days_from_civil.
 int64_t DaysFromCivil(int year, unsigned month, unsigned day) {
   int64_t y = year - (month <= 2 ? 1 : 0);
@@ -142,12 +102,13 @@ std::string IsoDate(int64_t days) {
 
 std::string FoldName(std::string_view utf8) {
   // Traditional form, Simplified form: the characters of the fixed names
-  // (帐套 帐务 年初余额 凭证 会计年度 启用日期 期间 数值型 科目代码 科目类别
-  // 凭证类型 凭证编号 借方金额 贷方金额 ...) that differ between the scripts.
+  // (帐套 帐务 年初余额 凭证 会计年度 会计期数 启用日期 当前会计期 期间 数值型
+  // 科目代码 科目类别 凭证类型 凭证编号 借方金额 贷方金额 ...) that differ
+  // between the scripts.
   static const char* const kPairs[][2] = {
-      {"帳", "帐"}, {"務", "务"}, {"餘", "余"}, {"額", "额"}, {"憑", "凭"}, {"證", "证"},
-      {"會", "会"}, {"計", "计"}, {"啟", "启"}, {"啓", "启"}, {"間", "间"}, {"數", "数"},
-      {"碼", "码"}, {"類", "类"}, {"別", "别"}, {"編", "编"}, {"號", "号"}, {"貸", "贷"},
+      {"帳", "帐"}, {"務", "务"}, {"餘", "余"}, {"額", "额"}, {"憑", "凭"}, {"證", "证"}, {"會", "会"},
+      {"計", "计"}, {"啟", "启"}, {"啓", "启"}, {"間", "间"}, {"數", "数"}, {"碼", "码"}, {"類", "类"},
+      {"別", "别"}, {"編", "编"}, {"號", "号"}, {"貸", "贷"}, {"當", "当"},
   };
   std::string out(utf8);
   for (const auto& pair : kPairs) {

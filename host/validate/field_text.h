@@ -15,9 +15,6 @@ namespace qrv::validate {
 // and digits ("1500.25", "-200", "0", "1E15", "1.5E-5").
 bool IsNumberText(std::string_view text);
 
-// The value of a text for which IsNumberText holds. Locale-independent.
-double NumberValue(std::string_view text);
-
 // A calendar date as a day count (days since 1970-01-01; negative before).
 int64_t DaysFromCivil(int year, unsigned month, unsigned day);
 void CivilFromDays(int64_t days, int& year, unsigned& month, unsigned& day);

@@ -1,5 +1,7 @@
 #include "host/validate/label_table.h"
 
+#include "host/validate/bounded_key.h"
+
 namespace qrv::validate {
 
 uint64_t LabelTable::Hash(std::string_view label) {
@@ -33,6 +35,14 @@ void LabelTable::Grow() {
 }
 
 const LabelTable::Account* LabelTable::Add(std::string_view label, const Account& account) {
+  return label.size() > kKeptBytes ? AddKey(BoundedKey(label), account) : AddKey(label, account);
+}
+
+const LabelTable::Account* LabelTable::Find(std::string_view label) const {
+  return label.size() > kKeptBytes ? FindKey(BoundedKey(label)) : FindKey(label);
+}
+
+const LabelTable::Account* LabelTable::AddKey(std::string_view label, const Account& account) {
   if ((labels_.size() + 1) * 2 > slots_.size()) Grow();
   const uint64_t hash = Hash(label);
   Slot& s = slots_[Probe(label, hash)];
@@ -44,7 +54,7 @@ const LabelTable::Account* LabelTable::Add(std::string_view label, const Account
   return nullptr;
 }
 
-const LabelTable::Account* LabelTable::Find(std::string_view label) const {
+const LabelTable::Account* LabelTable::FindKey(std::string_view label) const {
   if (slots_.empty()) return nullptr;
   const Slot& s = slots_[Probe(label, Hash(label))];
   return s.index == 0 ? nullptr : &accounts_[s.index - 1];

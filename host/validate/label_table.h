@@ -1,7 +1,8 @@
 // The account labels of a set with what the checks need of each account.
 // Every record of a voucher file looks its label up, so the table is flat
 // and small (open addressing, 8 bytes a slot) rather than a node per label.
-// Not thread-safe; owned by the validation of one set.
+// A label is held by its BoundedKey, so a label of any length takes at most
+// a few hundred bytes. Not thread-safe; owned by the validation of one set.
 #ifndef QRV_HOST_VALIDATE_LABEL_TABLE_H_
 #define QRV_HOST_VALIDATE_LABEL_TABLE_H_
 
@@ -26,9 +27,12 @@ class LabelTable {
   const Account* Find(std::string_view label) const;
 
   size_t Size() const { return labels_.size(); }
+  // The key of the i-th label: the label itself up to kKeptBytes.
   std::string_view LabelAt(size_t i) const { return labels_[i]; }
 
  private:
+  const Account* AddKey(std::string_view key, const Account& account);
+  const Account* FindKey(std::string_view key) const;
   struct Slot {
     uint32_t tag = 0;    // high half of the label's hash
     uint32_t index = 0;  // 1 + position in labels_; 0 for a free slot

@@ -1,36 +1,40 @@
 #include "host/validate/line_reader.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace qrv::validate {
 
 namespace {
-constexpr size_t kChunk = 1u << 20;
-}
+constexpr size_t kChunk = 1u << 20;  // bytes asked of one read
+// The longest line and one read behind it: the buffer never grows.
+constexpr size_t kBufferSize = LineReader::kMaxLine + kChunk;
 
-LineReader::LineReader(const std::string& path) : path_(path) {
-  file_ = std::fopen(path.c_str(), "rb");
-  if (file_ == nullptr) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
-  buf_.resize(2 * kChunk);
+InputFile OpenOrRaise(const std::string& path) {
+  InputFile file = InputFile::Open(path);
+  if (!file.IsOpen()) throw std::runtime_error("cannot open " + path + ": " + file.Reason());
+  return file;
 }
+}  // namespace
 
-LineReader::~LineReader() {
-  if (file_ != nullptr) std::fclose(file_);
-}
+LineReader::LineReader(const std::string& path) : LineReader(OpenOrRaise(path), path) {}
+
+LineReader::LineReader(InputFile file, std::string path)
+    : path_(std::move(path)), file_(std::move(file)), buf_(new char[kBufferSize]) {}
 
 bool LineReader::Fill() {
   if (eof_) return false;
   if (begin_ > 0) {
-    std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+    std::memmove(buf_.get(), buf_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
-  if (buf_.size() - end_ < kChunk) buf_.resize(end_ + kChunk);
-  size_t n = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_);
+  // Next() hands a line over cut short before it fills the buffer, so there
+  // is always room for a read here.
+  const size_t n = file_.Read(buf_.get() + end_, std::min(kChunk, kBufferSize - end_), path_);
   if (n == 0) {
-    if (std::ferror(file_)) throw std::runtime_error("cannot read " + path_ + ": " + std::strerror(errno));
     eof_ = true;
     return false;
   }
@@ -40,7 +44,7 @@ bool LineReader::Fill() {
 
 bool LineReader::Next(Line& line) {
   for (;;) {
-    const char* start = buf_.data() + begin_;
+    const char* start = buf_.get() + begin_;
     const char* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
     if (skipping_) {
       // The rest of an overlong line: drop it up to its line feed.
@@ -80,7 +84,7 @@ bool LineReader::Next(Line& line) {
       if (begin_ == end_) return false;
       // The last line, without a line feed.
       size_t len = end_ - begin_;
-      line.text = std::string_view(buf_.data() + begin_, len);
+      line.text = std::string_view(buf_.get() + begin_, len);
       line.end = Line::End::kEndOfFile;
       line.cut_short = false;
       line.number = ++number_;

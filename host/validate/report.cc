@@ -1,9 +1,7 @@
 #include "host/validate/report.h"
 
-#include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
-
-#include "platform/float_format.h"
 
 namespace qrv::validate {
 
@@ -11,14 +9,15 @@ namespace {
 
 const char* SeverityText(Severity s) { return s == Severity::kError ? "error" : "warning"; }
 
-// A total rounded to the declared decimals, so that sums of binary fractions
-// print as the amounts they add up to.
-double Rounded(long double value, int decimals) {
-  long double scale = std::pow(10.0L, decimals);
-  return static_cast<double>(std::round(value * scale) / scale);
+// A total rounded to the declared decimals.
+std::string Amount(const DecimalSum& total, int decimals) {
+  return total.Overflowed() ? "(more than " + std::to_string(DecimalSum::kDigits) + " digits)"
+                            : total.Text(decimals);
 }
 
-std::string Amount(long double value, int decimals) { return FloatToStr(Rounded(value, decimals)); }
+nlohmann::json JsonAmount(const DecimalSum& total, int decimals) {
+  return total.Overflowed() ? nlohmann::json(nullptr) : nlohmann::json(total.ToDouble(decimals));
+}
 
 }  // namespace
 
@@ -44,37 +43,62 @@ void Report::CountOnly(Severity severity, const std::string& file, const std::st
 std::vector<Report::Unlisted> Report::UnlistedCounts() const {
   std::vector<Unlisted> out;
   for (const auto& [key, seen] : per_kind_) {
-    if (seen.second > kListedPerKind) out.push_back({key.first, key.second, seen.first, seen.second - kListedPerKind});
+    if (seen.second > kListedPerKind)
+      out.push_back({key.first, key.second, seen.first, seen.second - kListedPerKind});
+  }
+  return out;
+}
+
+std::string EscapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    char escape[8];
+    if (c == '\t' || c == '\r' || c == '\n') {
+      out += c == '\t' ? "\\t" : c == '\r' ? "\\r" : "\\n";
+    } else if (c < 0x20 || c == 0x7F) {
+      std::snprintf(escape, sizeof escape, "\\x%02X", c);
+      out += escape;
+    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      // U+0080 to U+009F: the C1 controls, CSI (U+009B) among them.
+      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned char>(text[++i]));
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
   }
   return out;
 }
 
 void WriteText(const Report& r, std::ostream& out) {
   for (const Problem& p : r.Listed()) {
-    out << p.file;
+    out << EscapeControls(p.file);
     if (p.line > 0) out << ":" << p.line;
     out << ": " << SeverityText(p.severity) << " [" << p.kind << "]";
     if (p.field > 0) {
       out << " field " << p.field;
-      if (!p.field_name.empty()) out << " (" << p.field_name << ")";
+      if (!p.field_name.empty()) out << " (" << EscapeControls(p.field_name) << ")";
     }
-    out << ": " << p.message << "\n";
+    out << ": " << EscapeControls(p.message) << "\n";
   }
   for (const auto& u : r.UnlistedCounts()) {
-    out << u.file << ": ... and " << u.count << " more [" << u.kind << "] " << SeverityText(u.severity)
-        << (u.count == 1 ? "" : "s") << " not listed\n";
+    out << EscapeControls(u.file) << ": ... and " << u.count << " more [" << u.kind << "] "
+        << SeverityText(u.severity) << (u.count == 1 ? "" : "s") << " not listed\n";
   }
   if (!r.Listed().empty()) out << "\n";
 
-  out << "Interface files in " << r.directory << " (code page " << r.code_page << ")\n";
+  out << "Interface files in " << EscapeControls(r.directory) << " (code page " << r.code_page << ")\n";
   for (const FileSummary& f : r.files) {
-    out << "  " << f.file << "  " << f.role << ": ";
+    out << "  " << EscapeControls(f.file) << "  " << f.role << ": ";
     if (!f.present) {
       out << "missing\n";
       continue;
     }
     if (f.role == "description") {
-      out << f.lines << " lines, year " << (r.year.empty() ? "?" : r.year) << ", " << r.periods << " periods\n";
+      out << f.lines << " lines, year " << (r.year.empty() ? "?" : EscapeControls(r.year)) << ", "
+          << r.periods << " periods\n";
     } else {
       out << f.records << " records\n";
     }
@@ -84,8 +108,12 @@ void WriteText(const Report& r, std::ostream& out) {
   if (!r.categories.empty()) {
     out << "  opening balances by category (accounts without sub-accounts):\n";
     for (const CategoryTotal& c : r.categories) {
-      out << "    " << (c.category.empty() ? "(none)" : c.category) << ": " << Amount(c.total, r.balance_decimals)
-          << " (" << c.accounts << " accounts)\n";
+      out << "    " << (c.category.empty() ? "(none)" : EscapeControls(c.category)) << ": "
+          << Amount(c.total, r.balance_decimals) << " (" << c.accounts << " accounts)\n";
+    }
+    if (r.unlisted_categories > 0) {
+      out << "    ... and " << r.unlisted_categories << " more categories (" << r.unlisted_category_accounts
+          << " accounts) not listed\n";
     }
   }
   out << r.Errors() << " error" << (r.Errors() == 1 ? "" : "s") << ", " << r.Warnings() << " warning"
@@ -96,7 +124,8 @@ void WriteJson(const Report& r, std::ostream& out) {
   using nlohmann::json;
   json problems = json::array();
   for (const Problem& p : r.Listed()) {
-    json j = {{"severity", SeverityText(p.severity)}, {"file", p.file}, {"kind", p.kind}, {"message", p.message}};
+    json j = {
+        {"severity", SeverityText(p.severity)}, {"file", p.file}, {"kind", p.kind}, {"message", p.message}};
     j["line"] = p.line > 0 ? json(p.line) : json(nullptr);
     j["field"] = p.field > 0 ? json(p.field) : json(nullptr);
     j["field_name"] = p.field_name.empty() ? json(nullptr) : json(p.field_name);
@@ -104,7 +133,8 @@ void WriteJson(const Report& r, std::ostream& out) {
   }
   json unlisted = json::array();
   for (const auto& u : r.UnlistedCounts()) {
-    unlisted.push_back({{"file", u.file}, {"kind", u.kind}, {"severity", SeverityText(u.severity)}, {"count", u.count}});
+    unlisted.push_back(
+        {{"file", u.file}, {"kind", u.kind}, {"severity", SeverityText(u.severity)}, {"count", u.count}});
   }
   json files = json::array();
   for (const FileSummary& f : r.files) {
@@ -114,24 +144,27 @@ void WriteJson(const Report& r, std::ostream& out) {
   }
   json categories = json::array();
   for (const CategoryTotal& c : r.categories) {
-    categories.push_back(
-        {{"category", c.category}, {"accounts", c.accounts}, {"total", Rounded(c.total, r.balance_decimals)}});
+    categories.push_back({{"category", c.category},
+                          {"accounts", c.accounts},
+                          {"total", JsonAmount(c.total, r.balance_decimals)}});
   }
-  json doc = {{"directory", r.directory},
-              {"code_page", r.code_page},
-              {"description_file", r.description_file},
-              {"year", r.year},
-              {"periods", r.periods},
-              {"problems", std::move(problems)},
-              {"unlisted", std::move(unlisted)},
-              {"files", std::move(files)},
-              {"vouchers", r.vouchers},
-              {"debit_total", Rounded(r.debit_total, r.amount_decimals)},
-              {"credit_total", Rounded(r.credit_total, r.amount_decimals)},
-              {"opening_balances_by_category", std::move(categories)},
-              {"errors", r.Errors()},
-              {"warnings", r.Warnings()},
-              {"exit_status", r.ExitStatus()}};
+  json doc = {
+      {"directory", r.directory},
+      {"code_page", r.code_page},
+      {"description_file", r.description_file},
+      {"year", r.year},
+      {"periods", r.periods},
+      {"problems", std::move(problems)},
+      {"unlisted", std::move(unlisted)},
+      {"files", std::move(files)},
+      {"vouchers", r.vouchers},
+      {"debit_total", JsonAmount(r.debit_total, r.amount_decimals)},
+      {"credit_total", JsonAmount(r.credit_total, r.amount_decimals)},
+      {"opening_balances_by_category", std::move(categories)},
+      {"unlisted_categories", {{"count", r.unlisted_categories}, {"accounts", r.unlisted_category_accounts}}},
+      {"errors", r.Errors()},
+      {"warnings", r.Warnings()},
+      {"exit_status", r.ExitStatus()}};
   out << doc.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
 }
 

@@ -8,8 +8,11 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "host/validate/decimal.h"
 
 namespace qrv::validate {
 
@@ -37,7 +40,7 @@ struct FileSummary {
 struct CategoryTotal {
   std::string category;  // UTF-8; "" for accounts without a category
   int64_t accounts = 0;
-  long double total = 0;
+  DecimalSum total;
 };
 
 class Report {
@@ -45,6 +48,9 @@ class Report {
   // Problems of one file and kind beyond this many are counted, not listed:
   // a file damaged on every line would otherwise bury the other problems.
   static constexpr int64_t kListedPerKind = 100;
+  // Categories of the opening balances listed in the summary; the others
+  // are counted.
+  static constexpr size_t kListedCategories = 20;
 
   void Add(Problem problem);
   // Whether a problem of this file and kind would still be listed. When not,
@@ -72,10 +78,13 @@ class Report {
   int64_t periods = 0;
   std::vector<FileSummary> files;
   int64_t vouchers = 0;
-  long double debit_total = 0, credit_total = 0;
+  DecimalSum debit_total, credit_total;
   int amount_decimals = 2;  // the declared decimals of the voucher amounts
   int balance_decimals = 2;
-  std::vector<CategoryTotal> categories;  // opening balances of leaf accounts by category
+  // Opening balances of leaf accounts by category: the first
+  // kListedCategories, then how many more categories and their accounts.
+  std::vector<CategoryTotal> categories;
+  int64_t unlisted_categories = 0, unlisted_category_accounts = 0;
 
  private:
   std::vector<Problem> listed_;
@@ -84,7 +93,13 @@ class Report {
   int64_t errors_ = 0, warnings_ = 0;
 };
 
-// The report as text: the problems, then the summary.
+// text with its control characters written as escapes (\t, \r, \n, \x1B,
+// \u009B), so that a value quoted from a file cannot move the cursor, clear
+// the terminal or begin a line of its own. UTF-8 in, UTF-8 out.
+std::string EscapeControls(std::string_view text);
+
+// The report as text: the problems, then the summary; texts from the files
+// are escaped (EscapeControls).
 void WriteText(const Report& report, std::ostream& out);
 // The same as one JSON object.
 void WriteJson(const Report& report, std::ostream& out);

@@ -5,9 +5,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "host/validate/bounded_key.h"
 #include "host/validate/code_page_bytes.h"
 #include "host/validate/data_file_check.h"
 #include "host/validate/description.h"
+#include "host/validate/input_file.h"
 #include "host/validate/report.h"
 
 namespace qrv::validate {
@@ -32,9 +34,9 @@ bool IsRegularFile(const fs::path& path) {
 std::string FindDescription(const Options& o, std::string* why) {
   if (!o.description.empty()) {
     fs::path p = o.description.find('/') == std::string::npos ? fs::path(o.directory) / o.description
-                                                             : fs::path(o.description);
-    if (!IsRegularFile(p)) {
-      *why = "the description file " + p.string() + " is not there or not a regular file";
+                                                              : fs::path(o.description);
+    if (const InputFile file = InputFile::Open(p.string()); !file.IsOpen()) {
+      *why = "cannot open the description file " + p.string() + ": " + file.Reason();
       return "";
     }
     return p.string();
@@ -57,9 +59,13 @@ std::string FindDescription(const Options& o, std::string* why) {
     return "";
   }
   if (found.size() > 1) {
+    // A directory of many such files is named by its first few.
+    constexpr size_t kNamed = 10;
     std::sort(found.begin(), found.end());
     *why = "several description files in " + o.directory + ":";
-    for (const auto& f : found) *why += " " + fs::path(f).filename().string();
+    for (size_t i = 0; i < found.size() && i < kNamed; ++i)
+      *why += " " + fs::path(found[i]).filename().string();
+    if (found.size() > kNamed) *why += " and " + std::to_string(found.size() - kNamed) + " more";
     *why += "; choose one with --description";
     return "";
   }
@@ -90,23 +96,50 @@ void SuggestCodePage(const std::string& path, const std::string& name, const std
                   ": was --code-page " + other + " meant?"});
 }
 
-// The path of a data file named in the description: the export names it with
+// Opens the data file named in the description: the export names it with
 // the name's characters; a name written in the set's code page is tried too.
-fs::path DataFilePath(const std::string& dir, const DataFileLayout& layout) {
-  fs::path p = fs::path(dir) / layout.file_name;
-  if (!fs::exists(p) && !layout.file_name_bytes.empty()) {
-    fs::path raw = fs::path(dir) / layout.file_name_bytes;
-    if (fs::exists(raw)) return raw;
+// path: the one opened, or the one that failed.
+InputFile OpenDataFile(const std::string& dir, const DataFileLayout& layout, std::string& path) {
+  path = (fs::path(dir) / layout.file_name).string();
+  InputFile file = InputFile::Open(path);
+  if (file.Missing() && !layout.file_name_bytes.empty() && layout.file_name_bytes != layout.file_name) {
+    std::string raw_path = (fs::path(dir) / layout.file_name_bytes).string();
+    InputFile raw = InputFile::Open(raw_path);
+    if (!raw.Missing()) {
+      path = std::move(raw_path);
+      return raw;
+    }
   }
-  return p;
+  return file;
+}
+
+// The opening balances by category into the report: the first
+// Report::kListedCategories that have accounts, then a count of the others.
+void SummariseCategories(const AccountIndex& accounts, const CodePageBytes& cp, Report& report) {
+  for (size_t i = 0; i < accounts.categories.size(); ++i) {
+    if (accounts.category_accounts[i] == 0) continue;
+    if (report.categories.size() < Report::kListedCategories) {
+      // A key longer than kKeptBytes ends in its hash: only its beginning is shown.
+      const std::string_view key = std::string_view(accounts.categories[i]).substr(0, kKeptBytes);
+      report.categories.push_back(
+          {cp.Quoted(key), accounts.category_accounts[i], accounts.category_totals[i]});
+    } else {
+      report.unlisted_categories += 1;
+      report.unlisted_category_accounts += accounts.category_accounts[i];
+    }
+  }
 }
 
 int RoleOrder(Role role) {
   switch (role) {
-    case Role::kAccounts: return 0;
-    case Role::kBalances: return 1;
-    case Role::kVouchers: return 2;
-    case Role::kOther: return 3;
+    case Role::kAccounts:
+      return 0;
+    case Role::kBalances:
+      return 1;
+    case Role::kVouchers:
+      return 2;
+    case Role::kOther:
+      return 3;
   }
   return 3;
 }
@@ -124,7 +157,7 @@ int Validate(const Options& options, std::ostream& out, std::ostream& err) {
   std::string why;
   const std::string description_path = FindDescription(options, &why);
   if (description_path.empty()) {
-    err << "qrvbatch validate: " << why << "\n";
+    err << "qrvbatch validate: " << EscapeControls(why) << "\n";
     return kCannotCheck;
   }
 
@@ -137,38 +170,41 @@ int Validate(const Options& options, std::ostream& out, std::ostream& err) {
   try {
     description = ReadDescription(description_path, description_name, *cp, report);
   } catch (const std::exception& e) {
-    err << "qrvbatch validate: " << e.what() << "\n";
+    err << "qrvbatch validate: " << EscapeControls(e.what()) << "\n";
     return kCannotCheck;
   }
   report.year = description.year;
   report.periods = description.periods;
   report.files.push_back({description_name, "description", true, description.lines, 0});
-  if (!HasDataSections(description)) SuggestCodePage(description_path, description_name, options.code_page, report);
+  if (!HasDataSections(description))
+    SuggestCodePage(description_path, description_name, options.code_page, report);
 
   // The account file first: the other files are checked against its labels.
   std::vector<const DataFileLayout*> order;
   for (const DataFileLayout& f : description.files) order.push_back(&f);
-  std::stable_sort(order.begin(), order.end(),
-                   [](const DataFileLayout* a, const DataFileLayout* b) { return RoleOrder(a->role) < RoleOrder(b->role); });
+  std::stable_sort(order.begin(), order.end(), [](const DataFileLayout* a, const DataFileLayout* b) {
+    return RoleOrder(a->role) < RoleOrder(b->role);
+  });
   AccountIndex accounts;
   int64_t labelled_records = 0;
   for (const DataFileLayout* layout : order) {
-    const fs::path path = DataFilePath(options.directory, *layout);
-    if (!fs::exists(path)) {
-      report.Add({Severity::kWarning, layout->file_name, 0, 0, "", "missing-file",
-                  "named in the description file but not in the directory (the export writes no file for a "
-                  "part without records)"});
-      report.files.push_back({layout->file_name, RoleName(layout->role), false, 0, 0});
-      continue;
-    }
-    if (!IsRegularFile(path)) {
-      report.Add({Severity::kError, layout->file_name, 0, 0, "", "io", "not a regular file"});
+    std::string path;
+    InputFile file = OpenDataFile(options.directory, *layout, path);
+    if (!file.IsOpen()) {
+      if (file.Missing()) {
+        report.Add({Severity::kWarning, layout->file_name, 0, 0, "", "missing-file",
+                    "named in the description file but not in the directory (the export writes no file for a "
+                    "part without records)"});
+      } else {
+        report.Add({Severity::kError, layout->file_name, 0, 0, "", "io", "cannot open: " + file.Reason()});
+      }
       report.files.push_back({layout->file_name, RoleName(layout->role), false, 0, 0});
       continue;
     }
     try {
-      CheckDataFile(path.string(), *layout, *cp, accounts, report);
-      if (layout->role == Role::kBalances || layout->role == Role::kVouchers) labelled_records += report.files.back().records;
+      CheckDataFile(std::move(file), path, *layout, *cp, accounts, report);
+      if (layout->role == Role::kBalances || layout->role == Role::kVouchers)
+        labelled_records += report.files.back().records;
     } catch (const std::exception& e) {
       report.Add({Severity::kError, layout->file_name, 0, 0, "", "io", e.what()});
     }
@@ -181,11 +217,7 @@ int Validate(const Options& options, std::ostream& out, std::ostream& err) {
     report.Add({Severity::kError, account_layout->file_name, 0, 0, "", "unknown-label",
                 "the account labels of the other files cannot be checked: the account file is missing"});
   }
-  for (size_t i = 0; i < accounts.categories.size(); ++i) {
-    if (accounts.category_accounts[i] == 0) continue;
-    report.categories.push_back(
-        {cp->ToUtf8(accounts.categories[i]), accounts.category_accounts[i], accounts.category_totals[i]});
-  }
+  SummariseCategories(accounts, *cp, report);
 
   if (options.json) {
     WriteJson(report, out);

@@ -1,7 +1,7 @@
 // `qrvbatch validate`: checks a set of interface files in a directory (the
 // description file and the data files it names) for format and consistency
 // and reports every problem with file, line and field. Reads the files as
-// streams, in constant memory apart from the account labels.
+// streams, once each, in bounded memory apart from the account labels.
 #ifndef QRV_HOST_VALIDATE_VALIDATE_H_
 #define QRV_HOST_VALIDATE_VALIDATE_H_
 
@@ -21,9 +21,9 @@ struct Options {
 };
 
 // Exit statuses of the command.
-constexpr int kValid = 0;         // no errors (warnings allowed)
-constexpr int kInvalid = 4;       // errors found
-constexpr int kCannotCheck = 2;   // no description file, an unknown code page, an unreadable directory
+constexpr int kValid = 0;        // no errors (warnings allowed)
+constexpr int kInvalid = 4;      // errors found
+constexpr int kCannotCheck = 2;  // no description file, an unknown code page, an unreadable directory
 
 // Validates the set and writes the report (text or JSON) to out; a reason
 // why nothing could be checked goes to err. Returns one of the statuses above.

@@ -1,7 +1,8 @@
 // The checker on small sets of real files: a valid set in GBK and in Big5
 // (read in the right and the wrong code page), the period rules of the
-// description file, the listing cap, records longer than the read buffer,
-// and how the description file is found.
+// description file and its own consistency, the listing cap, records longer
+// than the read buffer, how the description file is found, and the exact
+// sums and the escaping of the report.
 #include "host/validate/validate.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "host/validate/decimal.h"
 #include "host/validate/field_text.h"
+#include "host/validate/report.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -27,18 +30,63 @@ using nlohmann::json;
 // A small valid set, in UTF-8 with "\n" line ends; Files() turns it into the
 // bytes the export writes.
 struct Set {
-  std::vector<std::string> description = {
-      "[帐套]", "帐套=1,1", "帐套名称=测试帐套", "单位名称=测试单位", "会计年度=2003", "行业=制造业",
-      "单位组织机构代码=ORG-1", "[帐务]", "软件公司=Korvanta管理系统有限公司", "软件版本=V1", "会计期数=12",
-      "启用日期=2003-01-01", "启用会计期=2003-01-01", "当前会计期=2003-02-01", "期间=1,0101,20030131,1",
-      "期间=2,0201,20030228,1", "期间=3,0301,20030331,1", "[科目]", "文件名=KM.TXT", "科目结构=20,2", "分隔符=-",
-      "字段=科目代码,字符型(20)", "字段=科目名称,字符型(160)", "字段=借贷方向,数值型(2,0)", "字段=币种,字符型(4)",
-      "字段=数量单位,字符型(4)", "字段=科目类别,字符型(20)", "字段=科目属性,字符型(20)", "[年初余额]",
-      "文件名=YE.TXT", "字段=科目代码,字符型(20)", "字段=年初金额,数值型(13,2)", "[凭证]", "文件名=PZ.TXT",
-      "字段=科目代码,字符型(20)", "字段=凭证日期,日期型", "字段=凭证类型,字符型(8)", "字段=凭证编号,字符型(16)",
-      "字段=附件,数值型(4,0)", "字段=摘要,字符型(40)", "字段=借方金额,数值型(13,2)", "字段=贷方金额,数值型(13,2)",
-      "字段=借方数量,数值型(11,3)", "字段=贷方数量,数值型(11,3)", "字段=借方外币,数值型(13,2)",
-      "字段=贷方外币,数值型(13,2)", "字段=币种,字符型(4)", "字段=汇率,数值型(10,7)"};
+  std::vector<std::string> description = {"[帐套]",
+                                          "帐套=1,1",
+                                          "帐套名称=测试帐套",
+                                          "单位名称=测试单位",
+                                          "会计年度=2003",
+                                          "行业=制造业",
+                                          "单位组织机构代码=ORG-1",
+                                          "[帐务]",
+                                          "软件公司=Korvanta管理系统有限公司",
+                                          "软件版本=V1",
+                                          "会计期数=12",
+                                          "启用日期=2003-01-01",
+                                          "启用会计期=2003-01-01",
+                                          "当前会计期=2003-02-01",
+                                          "期间=1,0101,20030131,1",
+                                          "期间=2,0201,20030228,1",
+                                          "期间=3,0301,20030331,1",
+                                          "期间=4,0401,20030430,1",
+                                          "期间=5,0501,20030531,1",
+                                          "期间=6,0601,20030630,1",
+                                          "期间=7,0701,20030731,1",
+                                          "期间=8,0801,20030831,1",
+                                          "期间=9,0901,20030930,1",
+                                          "期间=10,1001,20031031,1",
+                                          "期间=11,1101,20031130,1",
+                                          "期间=12,1201,20031231,1",
+                                          "[科目]",
+                                          "文件名=KM.TXT",
+                                          "科目结构=20,2",
+                                          "分隔符=-",
+                                          "字段=科目代码,字符型(20)",
+                                          "字段=科目名称,字符型(160)",
+                                          "字段=借贷方向,数值型(2,0)",
+                                          "字段=币种,字符型(4)",
+                                          "字段=数量单位,字符型(4)",
+                                          "字段=科目类别,字符型(20)",
+                                          "字段=科目属性,字符型(20)",
+                                          "[年初余额]",
+                                          "文件名=YE.TXT",
+                                          "字段=科目代码,字符型(20)",
+                                          "字段=年初金额,数值型(13,2)",
+                                          "[凭证]",
+                                          "文件名=PZ.TXT",
+                                          "字段=科目代码,字符型(20)",
+                                          "字段=凭证日期,日期型",
+                                          "字段=凭证类型,字符型(8)",
+                                          "字段=凭证编号,字符型(16)",
+                                          "字段=附件,数值型(4,0)",
+                                          "字段=摘要,字符型(40)",
+                                          "字段=借方金额,数值型(13,2)",
+                                          "字段=贷方金额,数值型(13,2)",
+                                          "字段=借方数量,数值型(11,3)",
+                                          "字段=贷方数量,数值型(11,3)",
+                                          "字段=借方外币,数值型(13,2)",
+                                          "字段=贷方外币,数值型(13,2)",
+                                          "字段=币种,字符型(4)",
+                                          "字段=汇率,数值型(10,7)"};
   std::vector<std::string> accounts = {
       "\"1001\"\t\"现金\"\t1\t\"RMB\"\t\"\"\t\"资产\"\t\"现金科目\"",
       "\"1002\"\t\"银行存款\"\t1\t\"RMB\"\t\"\"\t\"资产\"\t\"现金科目\"",
@@ -64,7 +112,9 @@ struct Set {
     for (size_t i = 0; i < description.size(); ++i) {
       desc += description[i] + (i + 1 < description.size() ? "\r\n" : "\x1a\r\n");
     }
-    return {{"MS.TXT", desc}, {"KM.TXT", DataFile(accounts)}, {"YE.TXT", DataFile(balances)},
+    return {{"MS.TXT", desc},
+            {"KM.TXT", DataFile(accounts)},
+            {"YE.TXT", DataFile(balances)},
             {"PZ.TXT", DataFile(vouchers)}};
   }
 };
@@ -113,7 +163,6 @@ Options Described(const std::string& description) {
 
 class ValidateTest : public ::testing::Test {
  protected:
-
   // Writes the set in the code page; transform (if any) edits each file's UTF-8 text first.
   void Write(const Set& set, const std::string& code_page = "936",
              std::string (*transform)(std::string) = nullptr) const {
@@ -150,7 +199,7 @@ TEST_F(ValidateTest, ValidGbkSetHasNoProblemsAndItsSummary) {
   EXPECT_TRUE(r["problems"].empty()) << r.dump(2);
   EXPECT_EQ(r["description_file"], "MS.TXT");
   EXPECT_EQ(r["year"], "2003");
-  EXPECT_EQ(r["periods"], 3);
+  EXPECT_EQ(r["periods"], 12);
   EXPECT_EQ(r["vouchers"], 2);
   EXPECT_EQ(r["debit_total"], 400.25);
   EXPECT_EQ(r["credit_total"], 400.25);
@@ -226,6 +275,35 @@ TEST_F(ValidateTest, PeriodsInOrderWithinTheYearWithoutGaps) {
   }
 }
 
+TEST_F(ValidateTest, PeriodCountAndCurrentPeriodAgreeWithThePeriods) {
+  // Line 11 is 会计期数=12, line 14 当前会计期=2003-02-01.
+  struct Case {
+    const char* name;
+    size_t index;  // of the line replaced
+    std::string text;
+    const char* kind;  // reported at that line; nullptr for none
+  };
+  const std::vector<Case> cases = {
+      {"count differs", 10, "会计期数=13", "period-count"},
+      {"count not a number", 10, "会计期数=十二", "period-count"},
+      {"current period empty", 13, "当前会计期=", "current-period"},
+      {"current period after the last", 13, "当前会计期=2004-01-01", "current-period"},
+      {"current period inside one", 13, "当前会计期=2003-02-15", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set set;
+    set.description[c.index] = c.text;
+    Write(set);
+    int status;
+    json r = Check(&status);
+    EXPECT_EQ(status, c.kind ? kInvalid : kValid) << r.dump(2);
+    if (c.kind) {
+      EXPECT_TRUE(Has(r, "MS.TXT", static_cast<int64_t>(c.index) + 1, c.kind)) << r.dump(2);
+    }
+  }
+}
+
 TEST_F(ValidateTest, ListsTheFirstHundredOfAKindAndCountsTheRest) {
   Set set;
   set.vouchers.clear();
@@ -240,14 +318,15 @@ TEST_F(ValidateTest, ListsTheFirstHundredOfAKindAndCountsTheRest) {
   EXPECT_EQ(r["errors"], 150);
   EXPECT_EQ(r["problems"].size(), 100u);
   EXPECT_EQ(r["problems"][99]["line"], 100);
-  EXPECT_EQ(r["unlisted"], json::array({{{"file", "PZ.TXT"}, {"kind", "bad-date"}, {"severity", "error"},
-                                         {"count", 50}}}));
+  EXPECT_EQ(r["unlisted"],
+            json::array({{{"file", "PZ.TXT"}, {"kind", "bad-date"}, {"severity", "error"}, {"count", 50}}}));
 }
 
 TEST_F(ValidateTest, RecordLongerThanTheReadBuffer) {
   // A 3 MiB account name spans several reads; the record stays one record.
   Set set;
-  set.accounts[1] = "\"1002\"\t\"" + std::string(3 << 20, 'A') + "\"\t1\t\"RMB\"\t\"\"\t\"资产\"\t\"现金科目\"";
+  set.accounts[1] =
+      "\"1002\"\t\"" + std::string(3 << 20, 'A') + "\"\t1\t\"RMB\"\t\"\"\t\"资产\"\t\"现金科目\"";
   Write(set);
   int status;
   json r = Check(&status);
@@ -285,8 +364,50 @@ TEST(NumberTextTest, TheExportsNumberForms) {
   for (const char* bad : {"", "-", "1.", ".5", "1,5", "+1", "1E", "NAN", "INF", "1 ", "0x10"}) {
     EXPECT_FALSE(IsNumberText(bad)) << bad;
   }
-  EXPECT_EQ(NumberValue("-1500.25"), -1500.25);
-  EXPECT_EQ(NumberValue("1.5E-5"), 1.5E-5);
+}
+
+TEST(DecimalSumTest, ExactAtAnyDeclaredPrecision) {
+  auto sum = [](std::initializer_list<const char*> numbers) {
+    DecimalSum s;
+    for (const char* n : numbers) s.Add(n);
+    return s;
+  };
+  struct Case {
+    const char* name;
+    DecimalSum a, b;
+    int decimals;
+    bool equal;
+  };
+  const std::vector<Case> cases = {
+      {"binary fractions", sum({"0.1", "0.2"}), sum({"0.3"}), 20, true},
+      {"beyond a double's digits", sum({"1E17", "0.01"}), sum({"1E17"}), 2, false},
+      {"large amounts", sum({"1E17"}), sum({"2E17"}), 2, false},
+      {"rounded at the declared decimals", sum({"1.004"}), sum({"1.001"}), 2, true},
+      {"half away from zero", sum({"-0.125"}), sum({"-0.13"}), 2, true},
+      {"a precision no double holds", sum({"100"}), sum({"100.01"}), 999999, false},
+      {"exponent forms", sum({"1.5E-5", "15E-6"}), sum({"3E-5"}), 999999, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DecimalSum::EqualAt(c.a, c.b, c.decimals), c.equal);
+  }
+  EXPECT_EQ(sum({"1E17", "0.01"}).Text(2), "100000000000000000.01");
+  EXPECT_EQ(sum({"0.1", "0.2"}).Text(20), "0.3");
+  EXPECT_EQ(sum({"-1500.25", "0"}).Text(2), "-1500.25");
+  EXPECT_EQ(sum({"1E17"}).Text(2), "1E17");  // as the export writes it
+  EXPECT_EQ(sum({"0.125"}).ToDouble(2), 0.13);
+  // More than 38 significant digits cannot be held exactly.
+  EXPECT_TRUE(sum({"1E40", "1"}).Overflowed());
+  EXPECT_TRUE(sum({"1234567890123456789012345678901234567890"}).Overflowed());
+  EXPECT_FALSE(sum({"12345678901234567890123456789012345678000E-3"}).Overflowed());
+  EXPECT_FALSE(sum({"1E999999999", "-1E999999999"}).Overflowed());
+}
+
+TEST(EscapeControlsTest, ControlCharactersBecomeEscapes) {
+  EXPECT_EQ(EscapeControls("a\x1b[2Jb\r\n0 errors\t\x7f"), "a\\x1B[2Jb\\r\\n0 errors\\t\\x7F");
+  EXPECT_EQ(EscapeControls("\xc2\x9b"
+                           "31m \xc2\xa0 资产"),
+            "\\u009B31m \xc2\xa0 资产");  // C1 CSI; NBSP stays
 }
 
 }  // namespace
