@@ -65,9 +65,10 @@ std::string ProfileProblem() {
 // led there, so that the failure of a default alias is not the whole story.
 std::string UnreadProfileNote(const TQuintorIniS& ini) {
   std::string looked_at = ini.ProfileFile;
-  if (!(ini.ProfileType.empty() || ini.ProfileType == "0")) {
+  const bool per_user = !(ini.ProfileType.empty() || ini.ProfileType == "0");
+  if (per_user && ini.ProfileDir == ini.ServerPath) {
     looked_at += " (the login user's " + ini.ServerPath + "Profile/" + ini.ProfileUser +
-                 "/QuintorS.ini is missing too)";
+                 "/QuintorS.ini is not there either)";
   }
   return "the server profile " + looked_at + " cannot be read: " + ini.ProfileReadProblem + " (ServerPath " +
          ini.ServerPath + " of " + kInstallKey + " in the registry file " + RegistryFilePath() +

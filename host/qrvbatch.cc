@@ -38,7 +38,7 @@ std::string DefaultPlugin() { return qrv::PrivateLibraryDir() + "/GLEX07S.so"; }
 constexpr char kHelpFooter[] = R"(Exit status:
   0  the run committed and rolled nothing back
   1  the job raised an exception
-  2  usage error, a malformed queue entry, or a plug-in that does not load
+  2  usage error, a malformed queue entry or password, or a plug-in that does not load
   3  the job ran but committed nothing (the export failed) or rolled back
   4  validate: errors were found in the files
 A run ended by SIGTERM or SIGINT removes its temporary files and ends by that signal.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os.h"
 #include "tests/golden_ledger.h"
 #include "tests/support/e2e_installation.h"
 
@@ -89,6 +90,19 @@ TEST(InputFilesTest, EachInputThatCannotBeReadOrDisguisesATextIsNamed) {
         "{R}/srv/ "
         "of HKEY_LOCAL_MACHINE\\Software\\QRV\\Quintor in the registry file {R}/registry.reg); with the "
         "profile's defaults the alias 'Rovura' was tried: alias not found"}},
+      {"no per-user profile, no shared one",
+       [&](E2EInstallation& inst) {
+         fs::remove(inst.Root() + profile);
+         const std::string registry = inst.Root() + "/registry.reg";
+         std::string text = ReadFile(registry);
+         text.replace(text.find("\"ProfileType\"=\"0\""), 15, "\"ProfileType\"=\"1\"");
+         WriteFile(registry, text);
+         return std::string();
+       },
+       kGoodEntry,
+       1,
+       {"the server profile {R}/srv/QuintorS.ini (the login user's {R}/srv/Profile/" +
+        LoginUserName().substr(0, 31) + "/QuintorS.ini is not there either) cannot be read: No such file"}},
       {"a ServerPath that points nowhere",
        [](E2EInstallation& inst) {
          const std::string registry = inst.Root() + "/registry.reg";
