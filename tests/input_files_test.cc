@@ -30,6 +30,14 @@ std::string WithRoot(std::string text, const std::string& root) {
   return text;
 }
 
+// Replaces the first `from` in the installation's registry file by `to`.
+void EditRegistry(const E2EInstallation& inst, const std::string& from, const std::string& to) {
+  const std::string registry = inst.Root() + "/registry.reg";
+  std::string text = ReadFile(registry);
+  text.replace(text.find(from), from.size(), to);
+  WriteFile(registry, text);
+}
+
 // The export's queue entry with the queue id, user and voucher file given as
 // JSON string contents.
 std::string Entry(const std::string& queue, const std::string& user, const std::string& voucher_file) {
@@ -93,10 +101,7 @@ TEST(InputFilesTest, EachInputThatCannotBeReadOrDisguisesATextIsNamed) {
       {"no per-user profile, no shared one",
        [&](E2EInstallation& inst) {
          fs::remove(inst.Root() + profile);
-         const std::string registry = inst.Root() + "/registry.reg";
-         std::string text = ReadFile(registry);
-         text.replace(text.find("\"ProfileType\"=\"0\""), 15, "\"ProfileType\"=\"1\"");
-         WriteFile(registry, text);
+         EditRegistry(inst, "\"ProfileType\"=\"0\"", "\"ProfileType\"=\"1\"");
          return std::string();
        },
        kGoodEntry,
@@ -105,10 +110,7 @@ TEST(InputFilesTest, EachInputThatCannotBeReadOrDisguisesATextIsNamed) {
         LoginUserName().substr(0, 31) + "/QuintorS.ini is not there either) cannot be read: No such file"}},
       {"a ServerPath that points nowhere",
        [](E2EInstallation& inst) {
-         const std::string registry = inst.Root() + "/registry.reg";
-         std::string text = ReadFile(registry);
-         text.replace(text.find("/srv\""), 5, "/nowhere\"");
-         WriteFile(registry, text);
+         EditRegistry(inst, "/srv\"", "/nowhere\"");
          return std::string();
        },
        kGoodEntry,
