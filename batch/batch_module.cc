@@ -3,13 +3,14 @@
 
 #include <exception>
 
+#include "batch/this_build.h"
 #include "batch/ui/progress_sink.h"
-#include "codepage/translator.h"  // the fixed-text translator is released with the module
 #include "batch/ui/status_form.h"
 #include "batch/ui/window_progress.h"
+#include "codepage/translator.h"  // the fixed-text translator is released with the module
 #include "platform/datetime.h"
+#include "platform/printable_text.h"
 #include "platform/temp_file.h"
-#include "batch/this_build.h"
 #include "util/lib_strs.h"
 
 namespace qrv {
@@ -140,8 +141,8 @@ void TdmBatch::Run(const Variant& params) {
 
   // 8. Closing, in every case.
   frmStatus.reset();
-  AddMessage("Commits: " + std::to_string(CommitCount) + " Records, RollBacks: " + std::to_string(RollbackCount) +
-             " Records");
+  AddMessage("Commits: " + std::to_string(CommitCount) +
+             " Records, RollBacks: " + std::to_string(RollbackCount) + " Records");
   WriteLog(std::string(69, '='));
   WriteLog(MessageText);
   if (!SaveLog()) AddMessage("Write To LogFile Error!!");
@@ -166,14 +167,23 @@ bool TdmBatch::CheckParams() {
     const char* message;
   };
   const Required required[] = {
-      {UserID, "No UserID !!"},       {DataBaseName, "No DataBaseName !!"}, {CompanyID, "No CompanyID !!"},
-      {BatchID, "No BatchID !!"},     {QueueID, "No QueueID !!"},
+      {UserID, "No UserID !!"},   {DataBaseName, "No DataBaseName !!"}, {CompanyID, "No CompanyID !!"},
+      {BatchID, "No BatchID !!"}, {QueueID, "No QueueID !!"},
   };
   for (const Required& r : required) {
     if (r.value.empty()) {
       AddMessage(r.message);
       WriteLog(r.message);
     }
+  }
+  // The user identifier is shown in messages and names the user's files: a
+  // character that does not show as itself (a NUL, a bidirectional control)
+  // would disguise it.
+  if (const size_t bad = FindNonPrinting(UserID); bad != std::string::npos) {
+    const std::string message = "The user identifier " + QuoteText(UserID) + " holds " +
+                                NameCharacterAt(UserID, bad) + ", a character that does not show as itself";
+    AddMessage(message);
+    WriteLog(message);
   }
   const char* version_query = dialect().version_query;
   if (*version_query != '\0') {

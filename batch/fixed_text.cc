@@ -33,7 +33,7 @@ std::string TdmBatch::FixedText(std::string_view simplified) {
   try {
     return ToTraditional(simplified);
   } catch (const std::exception& e) {
-    WriteLog(e.what());
+    WriteLog(ErrorText(e));
     throw;
   }
 }

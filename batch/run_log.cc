@@ -175,7 +175,7 @@ bool TdmBatch::SaveLog() {
       WriteFileAtomically(LogFileName(), bytes);
     }
   } catch (const std::exception& e) {
-    return refuse(e.what());
+    return refuse(ErrorText(e));
   } catch (...) {
     return refuse("unknown exception");
   }

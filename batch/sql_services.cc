@@ -7,12 +7,13 @@
 
 #include "batch/batch_module.h"
 #include "batch/scoped_statement.h"
+#include "batch/this_build.h"
 #include "platform/datetime.h"
 #include "platform/ini_file.h"
 #include "platform/os.h"
 #include "platform/plain_names.h"
 #include "platform/registry.h"
-#include "batch/this_build.h"
+#include "profile/exposed_password.h"
 #include "profile/quintor_ini.h"
 #include "util/lib_strs.h"
 
@@ -46,14 +47,32 @@ std::string WithTrailingSeparator(std::string dir) {
   return dir;
 }
 
+constexpr char kInstallKey[] = "HKEY_LOCAL_MACHINE\\Software\\QRV\\Quintor";
+
 // Why the server profile gave no database settings: the registry file cannot
 // be read, lacks the installation key, or the key names no server path.
 std::string ProfileProblem() {
   std::string problem = RegistryFileProblem();
   if (!problem.empty()) return problem;
-  const std::string key = "HKEY_LOCAL_MACHINE\\Software\\QRV\\Quintor";
-  if (!RegistryKey::Open(key)) return "the registry file " + RegistryFilePath() + " has no key " + key;
-  return "the key " + key + " of the registry file " + RegistryFilePath() + " names no ServerPath";
+  if (!RegistryKey::Open(kInstallKey))
+    return "the registry file " + RegistryFilePath() + " has no key " + kInstallKey;
+  return std::string("the key ") + kInstallKey + " of the registry file " + RegistryFilePath() +
+         " names no ServerPath";
+}
+
+// Where the settings of a connection that failed came from when the profile
+// file could not be read: the file looked at, and the registry value that
+// led there, so that the failure of a default alias is not the whole story.
+std::string UnreadProfileNote(const TQuintorIniS& ini) {
+  std::string looked_at = ini.ProfileFile;
+  const bool per_user = !(ini.ProfileType.empty() || ini.ProfileType == "0");
+  if (per_user && ini.ProfileDir == ini.ServerPath) {
+    looked_at += " (the login user's " + ini.ServerPath + "Profile/" + ini.ProfileUser +
+                 "/QuintorS.ini is not there either)";
+  }
+  return "the server profile " + looked_at + " cannot be read: " + ini.ProfileReadProblem + " (ServerPath " +
+         ini.ServerPath + " of " + kInstallKey + " in the registry file " + RegistryFilePath() +
+         "); with the profile's defaults the alias '" + ini.DBSettings.At(0, 0).ToText() + "' was tried";
 }
 
 // Why the profile's database kind cannot work over the alias's driver, with
@@ -89,7 +108,14 @@ void TdmBatch::ConnectDatabase() {
       dbBatch.Params().Add("PASSWORD=" + ini.DBSettings.At(0, 2).ToText());
       dbBatch.Params().Add("DATABASE NAME=" + ini.DBSettings.At(0, 4).ToText());
       DBCodePage = ini.DBCodePage;
-      dbBatch.Connect();
+      try {
+        dbBatch.Connect();
+      } catch (...) {
+        if (!ini.ProfileReadProblem.empty()) {
+          dbBatch.SetNotConnectedReason(UnreadProfileNote(ini) + ": " + dbBatch.NotConnectedReason());
+        }
+        throw;
+      }
       const std::string misfit = KindMisfit(ini, dbBatch.DriverName());
       if (!misfit.empty()) {
         // Statements of another kind's dialect would fail on this driver
@@ -109,12 +135,14 @@ void TdmBatch::ConnectDatabase() {
       profile_file = ini.ProfileFile;
     }
     IniFile profile(profile_file);
+    WarnIfPasswordExposed(profile);
     std::string batch_path = TrimSpaceAndControls(profile.ReadString("BATCH Setting", "BATCHPath", ""));
     LogDir = WithTrailingSeparator(batch_path);
   } catch (const std::exception& e) {
     // A failed connection shows when the first statement runs, with this
     // reason (Connect records its own).
-    if (!dbBatch.Connected() && dbBatch.NotConnectedReason().empty()) dbBatch.SetNotConnectedReason(e.what());
+    if (!dbBatch.Connected() && dbBatch.NotConnectedReason().empty())
+      dbBatch.SetNotConnectedReason(ErrorText(e));
   } catch (...) {
     if (!dbBatch.Connected() && dbBatch.NotConnectedReason().empty()) {
       dbBatch.SetNotConnectedReason("unknown exception");
@@ -304,7 +332,7 @@ void TdmBatch::LookupMessage(const std::string& type, const std::string& code, s
     }
   } catch (const std::exception& e) {
     text.clear();
-    AddMessage(std::string("(") + e.what() + ")");
+    AddMessage("(" + ErrorText(e) + ")");
   } catch (...) {
     text.clear();
     AddMessage("(unknown exception)");

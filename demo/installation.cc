@@ -329,7 +329,8 @@ InstallationPaths CreateInstallation(const InstallationOptions& options) {
     throw Exception("Cannot create the databases of the installation in " + p.dir + ": " + e.what());
   }
 
-  WriteFileAtomically(p.profile_file, ProfileText(options, p, lib_dir, server));
+  // The profile holds the database password: readable by its owner only.
+  WriteFileAtomically(p.profile_file, ProfileText(options, p, lib_dir, server), 0600);
   WriteFileAtomically(p.registry_file, RegistryText(p, lib_dir, server));
   WriteFileAtomically(p.entry_file, EntryText(options));
   if (server.used) {

@@ -1,31 +1,47 @@
 #include "host/entry_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "host/entry_shape.h"
 #include "platform/exception.h"
+#include "platform/printable_text.h"
+#include "platform/regular_file.h"
 
 namespace qrv {
 
 namespace {
 
-Variant ToVariant(const nlohmann::json& j, const std::string& where) {
+// A text holding a NUL would be cut short by every C string it passes
+// through (messages, file names, the database's client library): refused,
+// naming the element.
+void CheckText(const std::string& text, const std::string& where, size_t top) {
+  const size_t nul = text.find('\0');
+  if (nul == std::string::npos) return;
+  const std::string name = EntryElementName(top);
+  const bool is_top = where == "[" + std::to_string(top) + "]";
+  const std::string named = name.empty() ? "" : is_top ? " (" + name + ")" : " (in " + name + ")";
+  throw Exception("Element " + where + named + " holds a NUL character at byte " + std::to_string(nul + 1) +
+                  ": " + QuoteText(text));
+}
+
+// where: the element's path ("[3][8]"); top: the index of the top-level
+// element it is in.
+Variant ToVariant(const nlohmann::json& j, const std::string& where, size_t top) {
   switch (j.type()) {
     case nlohmann::json::value_t::null:
       return Variant::Null();
-    case nlohmann::json::value_t::string:
-      return Variant(j.get<std::string>());
+    case nlohmann::json::value_t::string: {
+      std::string text = j.get<std::string>();
+      CheckText(text, where, top);
+      return Variant(std::move(text));
+    }
     case nlohmann::json::value_t::boolean:
       return Variant(j.get<bool>());
     case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned: {
-      if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+      if (j.is_number_unsigned() &&
+          j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
         return Variant(j.get<double>());
       }
       int64_t v = j.get<int64_t>();
@@ -39,7 +55,9 @@ Variant ToVariant(const nlohmann::json& j, const std::string& where) {
     case nlohmann::json::value_t::array: {
       std::vector<Variant> items;
       items.reserve(j.size());
-      for (size_t i = 0; i < j.size(); ++i) items.push_back(ToVariant(j[i], where + "[" + std::to_string(i) + "]"));
+      for (size_t i = 0; i < j.size(); ++i) {
+        items.push_back(ToVariant(j[i], where + "[" + std::to_string(i) + "]", where.empty() ? i : top));
+      }
       return Variant::ArrayOf(std::move(items));
     }
     case nlohmann::json::value_t::object:
@@ -82,49 +100,21 @@ Variant ParseEntry(const std::string& json_text) {
         ++col;
       }
     }
-    throw Exception("Malformed queue entry at line " + std::to_string(line) + ", column " + std::to_string(col) +
-                    ": " + e.what());
+    throw Exception("Malformed queue entry at line " + std::to_string(line) + ", column " +
+                    std::to_string(col) + ": " + e.what());
   }
   if (!j.is_array()) throw Exception("A queue entry must be a JSON array of parameters");
-  return ToVariant(j, "");
+  return ToVariant(j, "", 0);
 }
 
 Variant ReadEntryFile(const std::string& path) {
-  // Opened without blocking so that a FIFO cannot hold the host; the checks
-  // are made on the opened descriptor, so the file read is the file checked.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw Exception("Cannot read the queue entry " + path + ": " + std::strerror(errno));
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (fstat(fd, &st) != 0) throw Exception("Cannot read the queue entry " + path + ": " + std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) {
-    throw Exception("The queue entry " + path + " is not a regular file");
-  }
-  if (st.st_size > kMaxEntryBytes) {
-    throw Exception("The queue entry " + path + " is larger than " + std::to_string(kMaxEntryBytes >> 20) + " MiB");
-  }
   std::string text;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Exception("Cannot read the queue entry " + path + ": " + std::strerror(errno));
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<size_t>(n));
-    // The file may grow while it is read.
-    if (text.size() > static_cast<size_t>(kMaxEntryBytes)) {
-      throw Exception("The queue entry " + path + " is larger than " + std::to_string(kMaxEntryBytes >> 20) + " MiB");
-    }
-  }
+  const FileCheck read = ReadRegularFile(path, kMaxEntryBytes, text);
+  if (!read.ok()) throw Exception("Cannot read the queue entry " + path + ": " + read.reason);
   try {
     return ParseEntry(text);
   } catch (const Exception& e) {
-    throw Exception(path + ": " + e.what());
+    throw Exception(path + ": " + e.Message());
   }
 }
 

@@ -6,6 +6,7 @@
 #ifndef QRV_HOST_ENTRY_FILE_H_
 #define QRV_HOST_ENTRY_FILE_H_
 
+#include <cstdint>
 #include <string>
 
 #include "platform/variant.h"
@@ -16,13 +17,15 @@ namespace qrv {
 // job's array, a condition form and its pairs need four; the rest is slack.
 inline constexpr int kMaxEntryDepth = 8;
 // The largest entry file read: an entry is a few hundred bytes.
-inline constexpr long kMaxEntryBytes = 64L << 20;
+inline constexpr int64_t kMaxEntryBytes = int64_t{64} << 20;
 
 // Parses the text of an entry. Raises qrv::Exception with the line and
-// column of a syntax error, or naming the element that is not allowed.
+// column of a syntax error, or naming the element that is not allowed (an
+// object other than {"empty": true}, a text holding a NUL character).
 Variant ParseEntry(const std::string& json_text);
 // Reads and parses an entry file; the message names the file. Refuses what
-// is not a regular file and a file larger than kMaxEntryBytes.
+// is not a regular file (without waiting on a FIFO) and a file larger than
+// kMaxEntryBytes.
 Variant ReadEntryFile(const std::string& path);
 
 }  // namespace qrv

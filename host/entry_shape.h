@@ -13,6 +13,8 @@ namespace qrv {
 
 // What is wrong with the shape of `entry`; empty when nothing is.
 std::string EntryShapeProblem(const Variant& entry);
+// The name of element `index` of a queue entry ("user"); empty past the sixth.
+std::string EntryElementName(size_t index);
 
 }  // namespace qrv
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/unicode.h"
+
 namespace qrv {
 
 namespace {
@@ -21,6 +23,44 @@ void RestoreAndReraise(int sig) {
   if (g_saved_fd >= 0) tcsetattr(g_saved_fd, TCSAFLUSH, &g_saved);
   std::signal(sig, SIG_DFL);
   std::raise(sig);
+}
+
+// Reads up to the end of the line into `line`, stopping early at a NUL byte
+// or once the line is longer than a password may be (a CR before the line
+// end is not counted). False with the problem in `error`.
+bool ReadBoundedLine(std::istream& in, std::string& line, std::string& error) {
+  line.clear();
+  const std::string too_long = "the password is longer than " + std::to_string(kMaxPasswordBytes) + " bytes";
+  std::streambuf* buf = in.rdbuf();
+  for (;;) {
+    const int c = buf == nullptr ? EOF : buf->sbumpc();
+    if (c == EOF || c == '\n') break;
+    if (c == '\0') {
+      error =
+          "the password holds a NUL byte (byte " + std::to_string(line.size() + 1) + "); a password is text";
+      return false;
+    }
+    // Room for one CR after the longest password.
+    if (line.size() > kMaxPasswordBytes) {
+      error = too_long;
+      return false;
+    }
+    line += static_cast<char>(c);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > kMaxPasswordBytes) {
+    error = too_long;
+    return false;
+  }
+  for (size_t i = 0; i < line.size();) {
+    if (NextCodePoint(line, i) < 0) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(line[i]));
+      error = "the password is not UTF-8 text (byte " + std::to_string(i + 1) + " is " + byte + ")";
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -48,7 +88,7 @@ bool ReadPassword(std::istream& in, int fd, const char* prompt, std::string& pas
     std::fputs(prompt, stderr);
     std::fflush(stderr);
   }
-  if (!std::getline(in, password)) password.clear();
+  const bool read = ReadBoundedLine(in, password, error);
   if (terminal) {
     tcsetattr(fd, TCSAFLUSH, &g_saved);
     g_saved_fd = -1;
@@ -56,8 +96,8 @@ bool ReadPassword(std::istream& in, int fd, const char* prompt, std::string& pas
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGHUP, SIG_DFL);
   }
-  if (!password.empty() && password.back() == '\r') password.pop_back();
-  return true;
+  if (!read) password.clear();
+  return read;
 }
 
 }  // namespace qrv

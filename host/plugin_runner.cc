@@ -35,7 +35,7 @@ RunOutcome RunPlugin(const std::string& plugin_path, const Variant& params) {
     controller->Execute(params);
   } catch (const std::exception& e) {
     outcome.raised = true;
-    outcome.error = e.what();
+    outcome.error = ErrorText(e);
   } catch (...) {
     outcome.raised = true;
     outcome.error = "unknown exception";

@@ -24,8 +24,8 @@
 #include "host/entry_file.h"
 #include "host/entry_shape.h"
 #include "host/host_paths.h"
-#include "host/plugin_runner.h"
 #include "host/password_input.h"
+#include "host/plugin_runner.h"
 #include "host/validate/validate.h"
 #include "platform/end_of_file_mark.h"
 #include "profile/password.h"
@@ -38,7 +38,7 @@ std::string DefaultPlugin() { return qrv::PrivateLibraryDir() + "/GLEX07S.so"; }
 constexpr char kHelpFooter[] = R"(Exit status:
   0  the run committed and rolled nothing back
   1  the job raised an exception
-  2  usage error, a malformed queue entry, or a plug-in that does not load
+  2  usage error, a malformed queue entry or password, or a plug-in that does not load
   3  the job ran but committed nothing (the export failed) or rolled back
   4  validate: errors were found in the files
 A run ended by SIGTERM or SIGINT removes its temporary files and ends by that signal.
@@ -62,7 +62,7 @@ int RunEntry(const std::string& entry_path, const std::string& plugin) {
   try {
     params = qrv::ReadEntryFile(entry_path);
   } catch (const std::exception& e) {
-    std::cerr << "qrvbatch: " << e.what() << "\n";
+    std::cerr << "qrvbatch: " << qrv::ErrorText(e) << "\n";
     return 2;
   }
   if (const std::string problem = qrv::EntryShapeProblem(params); !problem.empty()) {
@@ -115,7 +115,8 @@ int RunDemo(std::string dir, bool setup_only, const std::string& postgresql, con
     if (!postgresql.empty()) std::cout << "Loading the demo company into PostgreSQL...\n" << std::flush;
     paths = qrv::CreateInstallation(options);
   } catch (const std::exception& e) {
-    std::cerr << "qrvbatch: cannot set up the demo installation in " << dir << ": " << e.what() << "\n";
+    std::cerr << "qrvbatch: cannot set up the demo installation in " << dir << ": " << qrv::ErrorText(e)
+              << "\n";
     return 2;
   }
   std::cout << "Demo installation: " << paths.dir << "\n";
@@ -168,13 +169,15 @@ int main(int argc, char** argv) {
   CLI::App* scramble = app.add_subcommand(
       "scramble",
       "Print the scrambled form of a database password for the server profile (XXXXXX=...); the password is "
-      "read from standard input, without echo on a terminal");
+      "read from standard input, without echo on a terminal: one line of UTF-8 text of at most " +
+          std::to_string(qrv::kMaxPasswordBytes) + " bytes, without NUL");
   // Taken only to refuse it: an argument shows in the process list.
   scramble->add_option("PASSWORD", password)->group("");
 
   qrv::validate::Options check;
   CLI::App* validate = app.add_subcommand(
-      "validate", "Check a set of interface files for format and consistency (exit 0 valid, 4 errors, 2 usage)");
+      "validate",
+      "Check a set of interface files for format and consistency (exit 0 valid, 4 errors, 2 usage)");
   validate->add_option("DIR", check.directory, "directory of the interface files")->required();
   validate->add_option("--description", check.description, "description file (default: the one in DIR)");
   validate->add_option("--code-page", check.code_page, "code page of the files")

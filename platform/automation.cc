@@ -64,7 +64,7 @@ class ForeignException : public Exception {
     if (std::string(e.ClassName()) == "Exception") throw Exception(e.Message());
     throw ForeignException(e.Message(), e.ClassName());
   } catch (const std::exception& e) {
-    throw AutomationError("Method '" + method + "' failed: " + e.what());
+    throw AutomationError("Method '" + method + "' failed: " + ErrorText(e));
   } catch (...) {
     throw AutomationError("Method '" + method + "' failed with an unknown exception");
   }
@@ -113,7 +113,7 @@ OleObject CreateOleObject(const std::string& prog_id) {
   try {
     raw = factory(prog_id.c_str());
   } catch (const std::exception& e) {
-    Fail(prog_id, "library " + path + " failed to create it: " + e.what());
+    Fail(prog_id, "library " + path + " failed to create it: " + ErrorText(e));
   }
   if (raw == nullptr) Fail(prog_id, "library " + path + " does not serve this class");
 

@@ -17,11 +17,23 @@ namespace qrv {
 
 class QRV_EXPORT Exception : public std::runtime_error {
  public:
-  explicit Exception(const std::string& message) : std::runtime_error(message) {}
-  const std::string Message() const { return what(); }
+  explicit Exception(const std::string& message) : std::runtime_error(message), message_(message) {}
+  // The whole message. what() is a C string, which ends at the first NUL
+  // byte a quoted value may hold: read messages here or through ErrorText.
+  const std::string& Message() const { return message_; }
   // The class name as the exception report prints it.
   virtual const char* ClassName() const { return "Exception"; }
+
+ private:
+  std::string message_;
 };
+
+// The whole message of any exception: Message() of this system's own, what()
+// of the others.
+inline std::string ErrorText(const std::exception& e) {
+  if (const auto* own = dynamic_cast<const Exception*>(&e)) return own->Message();
+  return e.what();
+}
 
 // An error of the database engine: a list of entries, each with a 16-bit
 // engine error code and a message. The exception's message is that of the

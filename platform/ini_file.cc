@@ -1,21 +1,15 @@
 #include "platform/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 
-#include "platform/os.h"
 #include "platform/registry_parse.h"
+#include "platform/regular_file.h"
 #include "platform/trim.h"
 
 namespace qrv {
 
 namespace {
-
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -65,7 +59,12 @@ bool ParseInt(std::string_view s, int& out) {
 
 IniFile::IniFile(const std::string& path) : path_(path) {
   std::string bytes;
-  if (ReadRegularFile(path, bytes)) Parse(bytes);
+  const FileCheck read = ReadRegularFile(path, kMaxProfileFileBytes, bytes);
+  if (read.ok()) {
+    Parse(bytes);
+  } else {
+    read_problem_ = read.reason;
+  }
 }
 
 IniFile IniFile::FromText(std::string_view text) {

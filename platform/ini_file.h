@@ -5,8 +5,10 @@
 // matching pair of double quotes loses them; the first match in file order
 // wins (a section that occurs twice is searched in both places, the first one
 // first). A missing or unreadable file behaves as an empty one, and every read
-// of an absent key gives the caller's default. UTF-8 (with or without a
-// byte-order mark) and UTF-16 files with a byte-order mark are read.
+// of an absent key gives the caller's default; ReadProblem tells why a file
+// was not read (it is missing, not a regular file, or larger than
+// kMaxProfileFileBytes). UTF-8 (with or without a byte-order mark) and UTF-16
+// files with a byte-order mark are read.
 //
 // The file is read once, in the constructor; no handle stays open. Damaged
 // content (binary bytes, endless lines, unbalanced brackets) is read as far
@@ -14,6 +16,7 @@
 #ifndef QRV_PLATFORM_INI_FILE_H_
 #define QRV_PLATFORM_INI_FILE_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +24,9 @@
 #include "platform/string_list.h"
 
 namespace qrv {
+
+// The largest profile file read: a profile takes a few kilobytes.
+inline constexpr int64_t kMaxProfileFileBytes = int64_t{16} << 20;
 
 class IniFile {
  public:
@@ -30,6 +36,9 @@ class IniFile {
   static IniFile FromText(std::string_view text);
 
   const std::string& FileName() const { return path_; }
+  // Why the file was not read ("No such file or directory", "it is not a
+  // regular file (a FIFO)"); empty when it was, and for a profile from text.
+  const std::string& ReadProblem() const { return read_problem_; }
 
   // The value of key in section, or default_value when either is absent. A
   // key that is present with an empty value gives the empty text.
@@ -61,6 +70,7 @@ class IniFile {
   const Entry* Find(std::string_view section, std::string_view key) const;
 
   std::string path_;
+  std::string read_problem_;
   std::vector<Section> sections_;
 };
 

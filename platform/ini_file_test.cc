@@ -1,6 +1,8 @@
 #include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -97,8 +99,29 @@ TEST_F(IniFileOnDiskTest, MissingFileGivesDefaults) {
   IniFile ini(dir_ + "/QuintorS.ini");
   EXPECT_EQ(ini.ReadString("CodePage", "UICodePage", "936"), "936");
   EXPECT_EQ(ini.ReadInteger("DBPasswordCtrl", "ServerPort", 211), 211);
-  IniFile on_dir(dir_);  // a directory reads as an empty profile
-  EXPECT_EQ(on_dir.ReadString("a", "b", "x"), "x");
+  EXPECT_EQ(ini.ReadProblem(), "No such file or directory");
+  EXPECT_EQ(IniFile(Write("read.ini", "[a]\nb=c\n")).ReadProblem(), "");
+}
+
+// What cannot be a profile reads as an empty one, at once, and says why.
+TEST_F(IniFileOnDiskTest, WhatIsNoRegularFileOrTooLargeReadsAsEmpty) {
+  ASSERT_EQ(mkfifo((dir_ + "/fifo.ini").c_str(), 0600), 0);
+  const std::string huge = Write("huge.ini", "[a]\nb=c\n");
+  ASSERT_EQ(truncate(huge.c_str(), kMaxProfileFileBytes + 1), 0);  // sparse: nothing is read
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {dir_, "it is not a regular file (a directory)"},
+      {dir_ + "/fifo.ini", "it is not a regular file (a FIFO)"},
+      {"/dev/zero", "it is not a regular file (a character device)"},
+      {huge, "it is larger than 16 MiB"},
+  };
+  for (const auto& c : cases) {
+    IniFile ini(c.path);
+    EXPECT_EQ(ini.ReadString("a", "b", "x"), "x") << c.path;
+    EXPECT_EQ(ini.ReadProblem(), c.reason);
+  }
 }
 
 TEST_F(IniFileOnDiskTest, ReadsUtf8BomAndUtf16Files) {

@@ -1,6 +1,5 @@
 #include "platform/os.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,37 +68,12 @@ std::string ToPlatformPath(std::string_view path) {
   return out;
 }
 
-bool ReadRegularFile(const std::string& path, std::string& out) {
-  out.clear();
-  // Without O_NONBLOCK, opening a pipe would wait for a writer that may never
-  // come; for a regular file the flag changes nothing.
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
-  }
-  out.reserve(static_cast<size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      // A read error is not the end of the file: part of it is no file.
-      close(fd);
-      out.clear();
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  return true;
-}
-
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+void WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
   TempFile file(path);
+  if (chmod(file.Path().c_str(), static_cast<mode_t>(mode)) != 0) {
+    const int err = errno;
+    throw InOutError("Cannot set the permissions of " + path + ": " + std::strerror(err), err);
+  }
   file.Write(bytes);
   file.RenameIntoPlace();
   const size_t slash = path.find_last_of('/');

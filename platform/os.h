@@ -1,6 +1,6 @@
 // Operating-system queries and file helpers used above the platform layer:
 // login user name, temporary directory, directories, existence, whole-file
-// writes. Thread-safe.
+// writes (whole-file reads: regular_file.h). Thread-safe.
 #ifndef QRV_PLATFORM_OS_H_
 #define QRV_PLATFORM_OS_H_
 
@@ -22,15 +22,12 @@ bool ForceDirectories(const std::string& path);
 // Turns a profile value written on Windows into a path of this platform:
 // every backslash becomes "/".
 std::string ToPlatformPath(std::string_view path);
-// Reads the whole file into out (replacing its content). False when the file
-// is missing, unreadable (also part-way) or not a regular file: a pipe or a device named by
-// mistake would never end.
-bool ReadRegularFile(const std::string& path, std::string& out);
 // Writes bytes to path through a temporary file in the same directory that is
 // renamed over the target once complete; the data and the directory entry
-// are flushed to the device before it returns. Raises InOutError naming the
-// path.
-void WriteFileAtomically(const std::string& path, std::string_view bytes);
+// are flushed to the device before it returns. The file gets the permission
+// bits `mode` before anything is written to it (0600 for a file that holds a
+// secret). Raises InOutError naming the path.
+void WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0644);
 
 }  // namespace qrv
 

@@ -38,9 +38,9 @@ TEST_F(OsTest, FileAndDirectoryExistenceFollowLinksAndCountOnlyTheirKind) {
     bool file;
     bool directory;
   } cases[] = {
-      {"file.txt", true, false},     {"sub", false, true},         {"link-to-file", true, false},
-      {"link-to-dir", false, true},  {"dangling", false, false},   {"missing", false, false},
-      {"fifo", false, false},        {"file.txt/x", false, false},
+      {"file.txt", true, false},    {"sub", false, true},         {"link-to-file", true, false},
+      {"link-to-dir", false, true}, {"dangling", false, false},   {"missing", false, false},
+      {"fifo", false, false},       {"file.txt/x", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FileExists(dir_ + "/" + c.name), c.file) << c.name;
@@ -62,31 +62,18 @@ TEST_F(OsTest, ForceDirectoriesMakesEveryMissingParentAndFailsThroughAFile) {
   EXPECT_FALSE(ForceDirectories(""));
 }
 
-TEST_F(OsTest, ReadRegularFileReadsOnlyWholeRegularFiles) {
-  std::string out = "stale";
-  EXPECT_TRUE(ReadRegularFile(dir_ + "/file.txt", out));
-  EXPECT_EQ(out, "content");
-  EXPECT_TRUE(ReadRegularFile(dir_ + "/link-to-file", out));
-  EXPECT_EQ(out, "content");
-  for (const char* name : {"missing", "sub", "fifo", "dangling"}) {
-    out = "stale";
-    EXPECT_FALSE(ReadRegularFile(dir_ + "/" + name, out)) << name;
-    EXPECT_EQ(out, "") << name;
-  }
-  // A regular file whose reading fails part-way (this process's memory at
-  // address 0) is refused, not taken as an empty file.
-  out = "stale";
-  EXPECT_FALSE(ReadRegularFile("/proc/self/mem", out));
-  EXPECT_EQ(out, "");
-}
-
 TEST_F(OsTest, WriteFileAtomicallyReplacesTheFileOrRaisesNamingIt) {
   WriteFileAtomically(dir_ + "/file.txt", "new");
-  std::string out;
-  ASSERT_TRUE(ReadRegularFile(dir_ + "/file.txt", out));
-  EXPECT_EQ(out, "new");
+  EXPECT_EQ(testing::ReadFile(dir_ + "/file.txt"), "new");
   WriteFileAtomically(dir_ + "/fresh.txt", "");
   EXPECT_TRUE(FileExists(dir_ + "/fresh.txt"));
+  // The permission bits asked for, whatever the file had before.
+  struct stat st {};
+  ASSERT_EQ(stat((dir_ + "/fresh.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  WriteFileAtomically(dir_ + "/fresh.txt", "secret", 0600);
+  ASSERT_EQ(stat((dir_ + "/fresh.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
   try {
     WriteFileAtomically(dir_ + "/missing/x.txt", "lost");
     ADD_FAILURE() << "no error for a missing directory";

@@ -1,5 +1,7 @@
 #include "platform/plain_names.h"
 
+#include "platform/printable_text.h"
+
 namespace qrv {
 
 bool IsIdentifierChar(char c) {
@@ -16,7 +18,8 @@ bool IsPlainIdentifier(std::string_view name) {
 
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+  return name.find_first_of("/\\") == std::string_view::npos &&
+         FindNonPrinting(name) == std::string_view::npos;
 }
 
 }  // namespace qrv

@@ -14,8 +14,10 @@ bool IsIdentifierChar(char c);
 // Non-empty and made only of ASCII letters, digits and "_".
 bool IsPlainIdentifier(std::string_view name);
 
-// A file name that stays inside its directory: not empty, not "." or "..", and
-// without "/", "\" or a NUL byte.
+// A file name that stays inside its directory and shows as what it is: not
+// empty, not "." or "..", without "/" or "\", and without a character that
+// does not show as itself (printable_text.h: NUL, CR, LF and the other
+// control characters, bidirectional controls, bytes that are not UTF-8).
 bool IsPlainFileName(std::string_view name);
 
 }  // namespace qrv

@@ -28,6 +28,13 @@ TEST(PlainNamesTest, IdentifiersAndFileNames) {
       {"a/b", false, false},
       {"a\\b", false, false},
       {std::string("a\0b", 3), false, false},
+      // Names that would not show as what they are.
+      {"\u202eNIMDA", false, false},
+      {"ADMIN\r\n", false, false},
+      {"A\u200bB", false, false},
+      {"a\xff"
+       "b",
+       false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.name));

@@ -22,7 +22,7 @@ bool LoadPlugin(const std::string& path, LoadedPlugin& plugin, std::string* erro
   try {
     plugin.controller.reset(get_controller());
   } catch (const std::exception& e) {
-    return fail("The plug-in " + path + " handed out no controller: " + e.what());
+    return fail("The plug-in " + path + " handed out no controller: " + ErrorText(e));
   } catch (...) {
     return fail("The plug-in " + path + " handed out no controller");
   }

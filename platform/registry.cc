@@ -1,15 +1,9 @@
 #include "platform/registry.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
-#include "platform/os.h"
 #include "platform/registry_parse.h"
+#include "platform/regular_file.h"
 #include "platform/string_list.h"
 
 namespace qrv {
@@ -21,7 +15,7 @@ class RegistryFile {
     std::string wanted = NormalizeRegistryKey(key_path);
     if (wanted.empty()) return std::nullopt;
     std::string bytes;
-    if (!ReadRegularFile(RegistryFilePath(), bytes)) return std::nullopt;
+    if (!ReadRegularFile(RegistryFilePath(), kMaxRegistryFileBytes, bytes).ok()) return std::nullopt;
     RegistryKeyMap keys = ParseRegistryText(bytes);
     RegistryKey key;
     auto it = keys.find(wanted);
@@ -66,19 +60,10 @@ std::string RegistryFileProblem() {
   const char* env = std::getenv("QRV_REGISTRY");
   const std::string named_by =
       env != nullptr && *env != '\0' ? " (QRV_REGISTRY)" : " (the default; set QRV_REGISTRY to name another)";
-  std::string reason;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    reason = std::strerror(errno);
-  } else {
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-      reason = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-      reason = S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
-    }
-    close(fd);
-  }
+  // Read as Open reads it, so that a file whose reading fails part-way is
+  // named too; this runs only after a failure.
+  std::string bytes;
+  const std::string reason = ReadRegularFile(path, kMaxRegistryFileBytes, bytes).reason;
   if (reason.empty()) return reason;
   return "the registry file " + path + named_by + " cannot be read: " + reason;
 }

@@ -10,6 +10,7 @@
 #ifndef QRV_PLATFORM_REGISTRY_H_
 #define QRV_PLATFORM_REGISTRY_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,7 +20,8 @@ namespace qrv {
 
 class RegistryKey {
  public:
-  // Opens a key read-only. nullopt when the file or the key is missing.
+  // Opens a key read-only. nullopt when the file or the key is missing, or
+  // the file cannot be read (RegistryFileProblem tells why).
   static std::optional<RegistryKey> Open(const std::string& key_path);
 
   // A string value; nullopt when the key has no such value.
@@ -34,12 +36,16 @@ class RegistryKey {
   friend class RegistryFile;
 };
 
+// The largest registry file read: an installation's keys take a few
+// kilobytes; room is left for an export of a larger subtree in UTF-16.
+inline constexpr int64_t kMaxRegistryFileBytes = int64_t{64} << 20;
+
 // The path of the registry file in force (QRV_REGISTRY or the default).
 std::string RegistryFilePath();
 
 // Why the registry file cannot be read, naming the file and QRV_REGISTRY
 // ("the registry file /x (QRV_REGISTRY) cannot be read: No such file or
-// directory"); empty when it can.
+// directory", "...: it is not a regular file (a FIFO)"); empty when it can.
 std::string RegistryFileProblem();
 
 // The system's ANSI code page as decimal text: value ACP of

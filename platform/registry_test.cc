@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -80,8 +81,28 @@ TEST_F(RegistryFileTest, KeysAndNamesMatchWithoutRegardToCase) {
 TEST_F(RegistryFileTest, MissingFileIsAMissingKey) {
   EXPECT_FALSE(RegistryKey::Open("HKEY_LOCAL_MACHINE\\Software\\QRV\\Quintor").has_value());
   EXPECT_EQ(SystemCodePage(), "65001");
-  setenv("QRV_REGISTRY", dir_.c_str(), 1);  // a directory is no registry file either
-  EXPECT_FALSE(RegistryKey::Open("HKEY_LOCAL_MACHINE\\Software\\QRV\\Quintor").has_value());
+  EXPECT_EQ(RegistryFileProblem(),
+            "the registry file " + path_ + " (QRV_REGISTRY) cannot be read: No such file or directory");
+}
+
+// What is no regular file is no registry file, and the reason names it; a
+// FIFO is refused at once instead of waiting for a writer.
+TEST_F(RegistryFileTest, WhatIsNoRegularFileIsNamedAndNeverWaitedFor) {
+  ASSERT_EQ(mkfifo((dir_ + "/fifo.reg").c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {dir_, "it is not a regular file (a directory)"},
+      {dir_ + "/fifo.reg", "it is not a regular file (a FIFO)"},
+      {"/dev/zero", "it is not a regular file (a character device)"},
+  };
+  for (const auto& c : cases) {
+    setenv("QRV_REGISTRY", c.path.c_str(), 1);
+    EXPECT_FALSE(RegistryKey::Open("HKEY_LOCAL_MACHINE\\Software\\QRV\\Quintor").has_value()) << c.path;
+    EXPECT_EQ(RegistryFileProblem(),
+              "the registry file " + c.path + " (QRV_REGISTRY) cannot be read: " + c.reason);
+  }
 }
 
 TEST_F(RegistryFileTest, RegistryFilePathFollowsTheEnvironment) {

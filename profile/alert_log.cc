@@ -82,7 +82,8 @@ bool WriteAlertLog(const std::string& text) {
     const DateTime now = Now();
     const std::string file = dir + "/Alert_MOVIXGenerator_" + FormatYYYYMMDD(now) + ".log";
     const std::string line = "[" + FormatDateTimeText(now) + "] " + text + "\r\n";
-    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Without waiting: a FIFO in the log's place must not hold the caller.
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, line);
     if (close(fd) != 0) ok = false;
@@ -117,7 +118,7 @@ void LogException(const std::exception* error, const std::string& place,
       } else {
         count = 1;
         WriteAlertLog("Exception is " + ClassNameOf(*error) + Format("\r\nMessage %.2d: ", count) +
-                      error->what());
+                      ErrorText(*error));
       }
       WriteAlertLog(Format("ErrorMessage Count: %d", count));
     }

@@ -41,6 +41,7 @@ void SetInitialValues(Reader& r) {
   r.SysCodePage = SystemCodePage();
   r.SupportCallBack = false;
   r.ProfileFile.clear();
+  r.ProfileReadProblem.clear();
 }
 
 template <typename Reader>
@@ -145,6 +146,7 @@ bool TQuintorIniS::ReadProfile() {
   LocateProfile(*this, ServerPath, "QuintorS.ini");
 
   IniFile ini(ProfileFile);
+  ProfileReadProblem = ini.ReadProblem();
   DBSettings = Variant::Array2(0, 3, 0, 5);
   Variant& db = DBSettings;
   ProductVersion = ini.ReadString("ProductVersion", "Version", "");
@@ -198,6 +200,7 @@ bool TQuintorIniC::ReadProfile() {
   LocateProfile(*this, ClientPath, "QuintorC.ini");
 
   IniFile ini(ProfileFile);
+  ProfileReadProblem = ini.ReadProblem();
   LangType = ini.ReadString("Client Components", "LangType", "ENG");
   ProductVersion = ini.ReadString("ProductVersion", "Version", "");
   UICodePage = ini.ReadString("CodePage", "UICodePage", "936");

@@ -83,6 +83,9 @@ class TQuintorIniS {
   StringList WorkDLLPaths;  // resolved work directories, each ending in "/"
   std::string ProductVersion;
   DBKind DBType = kMSSQL;  // the kind MainDBType names; SQL Server for any other name
+  // Why ProfileFile was not read ("No such file or directory", "it is not a
+  // regular file (a FIFO)"), so that its defaults were taken; empty when it was.
+  std::string ProfileReadProblem;
 
  private:
   Build build_;
@@ -117,6 +120,7 @@ class TQuintorIniC {
   std::string LangType;
   StringList WorkDLLPaths;
   std::string ProductVersion;
+  std::string ProfileReadProblem;  // as in TQuintorIniS
 
  private:
   Build build_;

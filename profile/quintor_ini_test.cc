@@ -1,8 +1,8 @@
 #include "profile/quintor_ini.h"
 
 #include "platform/os.h"
-#include "tests/support/installation_fixture.h"
 #include "profile/password.h"
+#include "tests/support/installation_fixture.h"
 
 namespace qrv {
 namespace {
@@ -68,6 +68,7 @@ TEST_F(QuintorIniTest, MissingProfileFileGivesEveryDefault) {
   EXPECT_EQ(s.ProfileType, "");  // the value is absent from the key
   EXPECT_EQ(s.ProfileUser, "Default");
   EXPECT_EQ(s.ProfileFile, srv_ + "/QuintorS.ini");
+  EXPECT_EQ(s.ProfileReadProblem, "No such file or directory");
   const Variant& db = s.DBSettings;
   EXPECT_EQ(db.LowBound(1), 0);
   EXPECT_EQ(db.HighBound(1), 3);
@@ -145,13 +146,13 @@ TEST_F(QuintorIniTest, UnknownAliasLeavesServerNameEmptyAndBadPasswordIsLogged) 
 
 TEST_F(QuintorIniTest, DatabaseKinds) {
   WriteRegistry(PathValues());
-  std::pair<const char*, int> cases[] = {{"oracle", 1}, {"Db2", 2},  {"MSSQL", 0},
-                                         {"SqLite", 3}, {"DB2 ", 2}, {"ORACLE8", 0},
-                                         {"PostgreSQL", 4}, {"POSTGRES", 0}};
+  std::pair<const char*, int> cases[] = {{"oracle", 1}, {"Db2", 2},     {"MSSQL", 0},      {"SqLite", 3},
+                                         {"DB2 ", 2},   {"ORACLE8", 0}, {"PostgreSQL", 4}, {"POSTGRES", 0}};
   for (auto [kind, expected] : cases) {
     WriteFile(srv_ + "/QuintorS.ini", std::string("[DBE Setting]\nMainDBType=") + kind + "\n");
     TQuintorIniS s;
     EXPECT_EQ(s.DBType, expected) << kind;
+    EXPECT_EQ(s.ProfileReadProblem, "");
   }
 }
 
@@ -254,7 +255,8 @@ TEST_F(QuintorIniTest, SecondBuildComputesConversionModesOnlyAfterReading) {
 }
 
 TEST_F(QuintorIniTest, SecondBuildDoesNotLookUpTheAliasServerName) {
-  WriteRegistry(PathValues(), "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QRV\\Aliases\\Ledger]\r\n\"SERVER NAME\"=\"dbhost\"\r\n");
+  WriteRegistry(PathValues(),
+                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QRV\\Aliases\\Ledger]\r\n\"SERVER NAME\"=\"dbhost\"\r\n");
   WriteFile(srv_ + "/QuintorS.ini", "[DBE Setting]\nMainAlias=Ledger\nMainDBName=ACC\n");
   EXPECT_EQ(Cell(TQuintorIniS(Build::kFirst).DBSettings, 0, 5), "dbhost");
   TQuintorIniS s(Build::kSecond);

@@ -168,7 +168,7 @@ void Session::Connect() {
     not_connected_reason_.clear();
   } catch (const std::exception& e) {
     // Kept without the alias label, which the "not connected" error repeats.
-    std::string reason = e.what();
+    std::string reason = ErrorText(e);
     const std::string label = ErrorLabel(alias_) + ": ";
     if (reason.compare(0, label.size(), label) == 0) reason.erase(0, label.size());
     not_connected_reason_ = reason;

@@ -94,6 +94,9 @@ void TestInstallation::WriteConfiguration(const std::string& alias, const std::s
                     "\r\nMainDBName=" + database + "\r\n";
   if (options_.log_path) ini += "[BATCH Setting]\r\nBATCHPath=" + root_ + "/srv/BatchLog\r\n";
   WriteFile(root_ + "/srv/QuintorS.ini", ini);
+  // As an installation keeps a profile that holds a password.
+  std::filesystem::permissions(root_ + "/srv/QuintorS.ini", std::filesystem::perms::owner_read |
+                                                              std::filesystem::perms::owner_write);
 }
 
 void TestInstallation::MoveToPostgresql(const std::string& connection) const {
