@@ -1,51 +1,25 @@
 #include "host/validate/input_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
+#include "platform/regular_file.h"
+
 namespace qrv::validate {
 
-namespace {
-
-const char* KindOfFile(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "of an unknown kind";
-}
-
-}  // namespace
-
 InputFile InputFile::Open(const std::string& path) {
+  // The set's files are streamed with bounded memory, so their size is not
+  // bounded here; what must be refused is what is not a regular file.
   InputFile file;
-  // O_NONBLOCK: opening a FIFO must not wait for a writer; for a regular
-  // file it changes nothing. O_NOCTTY: a terminal device never becomes ours.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    file.missing_ = errno == ENOENT;
-    file.reason_ = std::strerror(errno);
-    return file;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    file.reason_ = std::strerror(errno);
-    close(fd);
-    return file;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    file.reason_ = std::string("not a regular file (") + KindOfFile(st.st_mode) + ")";
-    close(fd);
-    return file;
-  }
-  file.fd_ = fd;
+  FileCheck check;
+  file.fd_ = OpenRegularFile(path, std::numeric_limits<int64_t>::max(), check);
+  file.missing_ = check.problem == FileProblem::kMissing;
+  file.reason_ = std::move(check.reason);
   return file;
 }
 

@@ -1,4 +1,5 @@
-// Opening a file of a set for reading. Only a regular file is read: a FIFO
+// Opening a file of a set for reading, through the product's regular-file
+// check. Only a regular file is read: a FIFO
 // named like a data file would block until a writer came, a device such as
 // /dev/zero would never end, and a directory holds no lines. The file is
 // opened first and then examined, so that what is checked is what is read.
