@@ -7,12 +7,12 @@
 
 #include "batch/batch_module.h"
 #include "batch/scoped_statement.h"
+#include "batch/this_build.h"
 #include "platform/datetime.h"
 #include "platform/ini_file.h"
 #include "platform/os.h"
 #include "platform/plain_names.h"
 #include "platform/registry.h"
-#include "batch/this_build.h"
 #include "profile/quintor_ini.h"
 #include "util/lib_strs.h"
 
@@ -84,10 +84,8 @@ void TdmBatch::ConnectDatabase() {
         dbBatch.Disconnect();
       }
       dbBatch.SetAliasName(AliasName);
-      dbBatch.Params().Clear();
-      dbBatch.Params().Add("USER NAME=" + ini.DBSettings.At(0, 1).ToText());
-      dbBatch.Params().Add("PASSWORD=" + ini.DBSettings.At(0, 2).ToText());
-      dbBatch.Params().Add("DATABASE NAME=" + ini.DBSettings.At(0, 4).ToText());
+      // User, password and database name, and how long to wait for the server.
+      dbBatch.Params() = ini.MainSessionParams();
       DBCodePage = ini.DBCodePage;
       dbBatch.Connect();
       const std::string misfit = KindMisfit(ini, dbBatch.DriverName());
@@ -219,7 +217,7 @@ void TdmBatch::ApplyTablePrefix(const std::string& query_name) {
     // The database name becomes part of every statement; only a plain
     // identifier may go there.
     if (!IsPlainIdentifier(db)) throw Exception("Invalid database name \"" + DataBaseName + "\"");
-    prefix = DataBaseName + d.prefix_separator;
+    prefix = db + d.prefix_separator;
   }
   bool all = SameText(query_name, "All");
   bool attached = false;

@@ -59,6 +59,10 @@ class TQuintorIniS {
   bool ReadProfile();
   // Replaces the content of strings with WorkDLLPaths.
   void GetWorkDLLPaths(StringList& strings) const;
+  // The connection parameters of a session on the main database: "USER
+  // NAME", "PASSWORD" and "DATABASE NAME" from DBSettings, then "STATEMENT
+  // TIMEOUT" and "LOGIN TIMEOUT". REQUIRES: DBSettings read.
+  StringList MainSessionParams() const;
   static std::string ResolvePath(const std::string& path, const std::string& base) {
     return qrv::ResolvePath(path, base);
   }
@@ -83,6 +87,12 @@ class TQuintorIniS {
   StringList WorkDLLPaths;  // resolved work directories, each ending in "/"
   std::string ProductVersion;
   DBKind DBType = kMSSQL;  // the kind MainDBType names; SQL Server for any other name
+  // Seconds a session on the main database waits for its server: for each
+  // answer ([DBE Setting] StatementTimeout) and to connect (LoginTimeout).
+  // 0: without end; a value that is not a number from 0 to 86400 gives the
+  // default (the database layer's).
+  int StatementTimeout = 0;
+  int LoginTimeout = 0;
 
  private:
   Build build_;

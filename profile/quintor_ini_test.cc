@@ -1,8 +1,8 @@
 #include "profile/quintor_ini.h"
 
 #include "platform/os.h"
-#include "tests/support/installation_fixture.h"
 #include "profile/password.h"
+#include "tests/support/installation_fixture.h"
 
 namespace qrv {
 namespace {
@@ -145,13 +145,42 @@ TEST_F(QuintorIniTest, UnknownAliasLeavesServerNameEmptyAndBadPasswordIsLogged) 
 
 TEST_F(QuintorIniTest, DatabaseKinds) {
   WriteRegistry(PathValues());
-  std::pair<const char*, int> cases[] = {{"oracle", 1}, {"Db2", 2},  {"MSSQL", 0},
-                                         {"SqLite", 3}, {"DB2 ", 2}, {"ORACLE8", 0},
-                                         {"PostgreSQL", 4}, {"POSTGRES", 0}};
+  std::pair<const char*, int> cases[] = {{"oracle", 1}, {"Db2", 2},     {"MSSQL", 0},      {"SqLite", 3},
+                                         {"DB2 ", 2},   {"ORACLE8", 0}, {"PostgreSQL", 4}, {"POSTGRES", 0}};
   for (auto [kind, expected] : cases) {
     WriteFile(srv_ + "/QuintorS.ini", std::string("[DBE Setting]\nMainDBType=") + kind + "\n");
     TQuintorIniS s;
     EXPECT_EQ(s.DBType, expected) << kind;
+  }
+}
+
+// The waits of the main database session: seconds from 0 (without end) to a
+// day, the database layer's defaults otherwise; they travel with the
+// session's connection parameters.
+TEST_F(QuintorIniTest, DatabaseTimeoutsAndSessionParams) {
+  WriteRegistry(PathValues());
+  struct Case {
+    const char* lines;
+    int statement, login;
+  };
+  const Case cases[] = {
+      {"", 600, 30},
+      {"StatementTimeout=120\nLoginTimeout=5\n", 120, 5},
+      {"StatementTimeout=0\nLoginTimeout=0\n", 0, 0},
+      {"StatementTimeout=86400\nLoginTimeout= 7 \n", 86400, 7},
+      {"StatementTimeout=-1\nLoginTimeout=86401\n", 600, 30},
+      {"StatementTimeout=2 minutes\nLoginTimeout=\n", 600, 30},
+  };
+  for (const Case& c : cases) {
+    WriteFile(srv_ + "/QuintorS.ini",
+              std::string("[DBE Setting]\nMainUserName=u1\nMainDBName=ERP\n") + c.lines);
+    TQuintorIniS s;
+    EXPECT_EQ(s.StatementTimeout, c.statement) << c.lines;
+    EXPECT_EQ(s.LoginTimeout, c.login) << c.lines;
+    EXPECT_EQ(s.MainSessionParams().Text(),
+              "USER NAME=u1\r\nPASSWORD=\r\nDATABASE NAME=ERP\r\nSTATEMENT TIMEOUT=" +
+                  std::to_string(c.statement) + "\r\nLOGIN TIMEOUT=" + std::to_string(c.login) + "\r\n")
+        << c.lines;
   }
 }
 
@@ -254,7 +283,8 @@ TEST_F(QuintorIniTest, SecondBuildComputesConversionModesOnlyAfterReading) {
 }
 
 TEST_F(QuintorIniTest, SecondBuildDoesNotLookUpTheAliasServerName) {
-  WriteRegistry(PathValues(), "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QRV\\Aliases\\Ledger]\r\n\"SERVER NAME\"=\"dbhost\"\r\n");
+  WriteRegistry(PathValues(),
+                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QRV\\Aliases\\Ledger]\r\n\"SERVER NAME\"=\"dbhost\"\r\n");
   WriteFile(srv_ + "/QuintorS.ini", "[DBE Setting]\nMainAlias=Ledger\nMainDBName=ACC\n");
   EXPECT_EQ(Cell(TQuintorIniS(Build::kFirst).DBSettings, 0, 5), "dbhost");
   TQuintorIniS s(Build::kSecond);
