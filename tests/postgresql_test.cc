@@ -328,15 +328,15 @@ TEST_F(PostgresqlExportTest, ServerThatStopsAnsweringEndsTheRunAfterItsTimeout) 
        {"Alias 'QRVDEMO', query 'qryACTTA', database 'qrv': no answer from the database server '" + server +
         "' within 2 seconds (statement timeout)"}},
   };
+  const InstallationPaths a = ServerInstallation("a", "CA", "DEMOA");
+  std::string profile = Read(a.profile_file);
+  const size_t section = profile.find("[DBE Setting]\r\n");
+  ASSERT_NE(section, std::string::npos);
+  profile.insert(section + 15, "StatementTimeout=2\r\nLoginTimeout=2\r\n");
+  WriteFile(a.profile_file, profile);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const InstallationPaths a = ServerInstallation("a", "CA", "DEMOA");
-    std::string profile = Read(a.profile_file);
-    const size_t section = profile.find("[DBE Setting]\r\n");
-    ASSERT_NE(section, std::string::npos);
-    profile.insert(section + 15, "StatementTimeout=2\r\nLoginTimeout=2\r\n");
-    WriteFile(a.profile_file, profile);
-
+    fs::remove(a.run_log);
     const std::string pause = (work_ / "pause").string();
     fs::remove(pause + ".reached");
     fs::remove(pause + ".go");
@@ -366,8 +366,11 @@ TEST_F(PostgresqlExportTest, ServerThatStopsAnsweringEndsTheRunAfterItsTimeout) 
     EXPECT_TRUE(in_time) << "the run was still waiting for the server after 90 seconds";
     EXPECT_TRUE(status == 3 || status == 1) << status << "\n" << run.Output();
     const std::string said = run.Output() + (fs::exists(a.run_log) ? Read(a.run_log) : std::string());
-    for (const std::string& text : c.said)
-      EXPECT_NE(said.find(text), std::string::npos) << text << "\n" << said;
+    for (const std::string& text : c.said) {
+      EXPECT_NE(said.find(text), std::string::npos)
+          << text << "\n...\n"
+          << said.substr(said.size() > 2000 ? said.size() - 2000 : 0);
+    }
     EXPECT_FALSE(fs::exists(a.output_dir + "PZ.TXT"));
     std::printf("[ %s: the run ended %lld seconds after the server stopped ]\n", c.name,
                 static_cast<long long>(seconds));

@@ -52,12 +52,18 @@ CallWatchdog::~CallWatchdog() {
   thread_.join();
 }
 
+// Only the session's thread writes calls_: a plain store is enough, and
+// cheaper per row than an atomic increment.
 CallWatchdog::Call::Call(CallWatchdog* watchdog) : watchdog_(watchdog) {
-  if (watchdog_ != nullptr && watchdog_->depth_++ == 0) watchdog_->calls_.fetch_add(1);
+  if (watchdog_ != nullptr && watchdog_->depth_++ == 0) watchdog_->Step();
 }
 
 CallWatchdog::Call::~Call() {
-  if (watchdog_ != nullptr && --watchdog_->depth_ == 0) watchdog_->calls_.fetch_add(1);
+  if (watchdog_ != nullptr && --watchdog_->depth_ == 0) watchdog_->Step();
+}
+
+void CallWatchdog::Step() {
+  calls_.store(calls_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 // Looks at the calls a few times per limit (at most once a second): a call
@@ -73,7 +79,7 @@ void CallWatchdog::Watch() {
   while (!stop_) {
     wake_.wait_for(lock, tick);
     if (stop_) break;
-    const uint64_t calls = calls_.load();
+    const uint64_t calls = calls_.load(std::memory_order_acquire);
     if ((calls & 1) == 0) continue;
     const Clock::time_point now = Clock::now();
     if (calls != seen) {

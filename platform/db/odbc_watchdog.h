@@ -66,6 +66,7 @@ class CallWatchdog {
 
  private:
   void Watch();
+  void Step();  // a call begins or ends
 
   const int fd_;
   const std::chrono::milliseconds limit_;
