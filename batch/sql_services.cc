@@ -103,10 +103,8 @@ void TdmBatch::ConnectDatabase() {
         dbBatch.Disconnect();
       }
       dbBatch.SetAliasName(AliasName);
-      dbBatch.Params().Clear();
-      dbBatch.Params().Add("USER NAME=" + ini.DBSettings.At(0, 1).ToText());
-      dbBatch.Params().Add("PASSWORD=" + ini.DBSettings.At(0, 2).ToText());
-      dbBatch.Params().Add("DATABASE NAME=" + ini.DBSettings.At(0, 4).ToText());
+      // User, password and database name, and how long to wait for the server.
+      dbBatch.Params() = ini.MainSessionParams();
       DBCodePage = ini.DBCodePage;
       try {
         dbBatch.Connect();
@@ -247,7 +245,7 @@ void TdmBatch::ApplyTablePrefix(const std::string& query_name) {
     // The database name becomes part of every statement; only a plain
     // identifier may go there.
     if (!IsPlainIdentifier(db)) throw Exception("Invalid database name \"" + DataBaseName + "\"");
-    prefix = DataBaseName + d.prefix_separator;
+    prefix = db + d.prefix_separator;
   }
   bool all = SameText(query_name, "All");
   bool attached = false;

@@ -129,6 +129,9 @@ TEST(ApplyTablePrefixTest, PrefixPerKindAndName) {
       {kDB2, "ERP01", "SELECT * FROM $$ACTMA", "SELECT * FROM ERP01.ACTMA"},
       {kMSSQL, "", "  SELECT * FROM $$ACTMA  ", "SELECT * FROM ACTMA"},
       {kOracle, "   ", "  SELECT * FROM $$ACTMA  ", "SELECT * FROM ACTMA"},
+      // The name as checked, without the blanks around it.
+      {kMSSQL, " ERP01\t", "SELECT * FROM $$ACTMA", "SELECT * FROM ERP01..ACTMA"},
+      {kPostgreSQL, "  ERP01  ", "SELECT * FROM $$ACTMA", "SELECT * FROM ERP01.ACTMA"},
       {kMSSQL, "ERP01", "  WHERE A='$'  ", "  WHERE A='$'  "},  // no marker: untouched, not trimmed
       // The stamped UPDATE of the documented example, prefixed in both places.
       {kMSSQL, "ERP01",

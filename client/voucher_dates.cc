@@ -17,9 +17,7 @@ std::vector<std::string> ReadVoucherDates(const std::string& database) {
   }
   db::Session session;
   session.SetAliasName(ini.DBSettings.At(0, 0).ToText());
-  session.Params().Add("USER NAME=" + ini.DBSettings.At(0, 1).ToText());
-  session.Params().Add("PASSWORD=" + ini.DBSettings.At(0, 2).ToText());
-  session.Params().Add("DATABASE NAME=" + ini.DBSettings.At(0, 4).ToText());
+  session.Params() = ini.MainSessionParams();
   session.Connect();
   const Dialect& dialect = DialectFor(ini.DBType);
   std::string prefix;

@@ -82,5 +82,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib)
 # Loaded at run time, not linked: the ODBC drivers an installation may name.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libsqliteodbc, tdsodbc")
+if(TARGET qrvclient)
+  # The client's texts are Chinese; without a CJK font they show as empty boxes.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei | fonts-noto-cjk")
+endif()
 set(CPACK_GENERATOR DEB)
 include(CPack)

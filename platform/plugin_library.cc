@@ -26,7 +26,9 @@ bool LoadPlugin(const std::string& path, LoadedPlugin& plugin, std::string* erro
   } catch (...) {
     return fail("The plug-in " + path + " handed out no controller");
   }
-  if (!plugin.controller) return fail("The plug-in " + path + " handed out no controller");
+  if (!plugin.controller) {
+    return fail("The plug-in " + path + " handed out no controller (its alert log says why)");
+  }
   return true;
 }
 

@@ -35,8 +35,8 @@ class TDLLBaseSvrController {
 };
 
 // The signature of the exported function "GetSvrController". The caller owns
-// the returned controller. Raises qrv::Exception when the library has no
-// controller class.
+// the returned controller. Never raises: null when the plug-in cannot hand
+// one out (it writes the reason to its alert log).
 using GetSvrControllerFn = TDLLBaseSvrController* (*)();
 inline constexpr const char* kGetSvrControllerSymbol = "GetSvrController";
 

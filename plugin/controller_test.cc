@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 #include "plugin/class_vars.h"
 #include "plugin/dll_bt_svr_ctrller.h"
+#include "profile/alert_log.h"
 #include "tests/support/test_installation.h"
+
+// The plug-in's export (dll_svr_func.cc).
+extern "C" qrv::TDLLBaseSvrController* GetSvrController() noexcept;
 
 namespace qrv {
 namespace {
@@ -129,6 +135,40 @@ TEST_F(ControllerTest, FreeModuleOnce) {
   }
   EXPECT_EQ(counts.created, 2);
   EXPECT_EQ(counts.destroyed, 2);
+}
+
+// GetSvrController lets no exception out to its C caller: whatever keeps it
+// from making a controller, the caller gets null and the alert log the reason.
+TEST_F(ControllerTest, GetSvrControllerReturnsNullAndLogsWhyWhenItCannotMakeOne) {
+  struct Case {
+    const char* name;
+    ControllerClass controller_class;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"no controller class", nullptr, "Not Assign \"DLLSvrControllerClass\" varible"},
+      {"a standard exception",
+       []() -> TDLLBaseSvrController* { throw std::runtime_error("no memory for the controller"); },
+       "no memory for the controller"},
+      {"an exception of no standard type", []() -> TDLLBaseSvrController* { throw 42; },
+       "an unknown exception"},
+  };
+  testing::TestInstallation inst;
+  const ControllerClass saved = DLLSvrControllerClass;
+  for (const Case& c : cases) {
+    DLLSvrControllerClass = c.controller_class;
+    TDLLBaseSvrController* controller = GetSvrController();
+    DLLSvrControllerClass = saved;
+    EXPECT_EQ(controller, nullptr) << c.name;
+    delete controller;
+    std::string log;
+    for (const auto& file : std::filesystem::directory_iterator(GetInstallBasePath() + "/Log"))
+      log += testing::ReadFile(file.path().string());
+    EXPECT_NE(log.find(c.logged), std::string::npos) << c.name << "\n" << log;
+    EXPECT_NE(log.find(" on GetSvrController "), std::string::npos) << log;
+  }
+  std::unique_ptr<TDLLBaseSvrController> made(GetSvrController());
+  EXPECT_NE(made, nullptr);
 }
 
 // Standard output and error of a shell command; fails the test when it fails.

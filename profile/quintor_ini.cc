@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/db/database.h"
 #include "platform/ini_file.h"
 #include "platform/os.h"
 #include "platform/registry.h"
@@ -26,6 +27,12 @@ bool ReadFlag(const IniFile& ini, const char* section, const char* key) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   }
   return v == "1" || v == "Y" || v == "YES" || v == "TRUE";
+}
+
+// A wait in seconds: 0 (without end) to a day; anything else gives the default.
+int ReadSeconds(const IniFile& ini, const char* section, const char* key, int default_value) {
+  const int seconds = ini.ReadInteger(section, key, default_value);
+  return seconds >= 0 && seconds <= 86400 ? seconds : default_value;
 }
 
 // Both readers share their members up to ErrorCode and the steps below; the
@@ -139,6 +146,8 @@ TQuintorIniS::TQuintorIniS(Build build) : build_(build) { ReadProfile(); }
 bool TQuintorIniS::ReadProfile() {
   ServerPath.clear();
   SetInitialValues(*this);
+  StatementTimeout = db::kDefaultStatementTimeoutSeconds;
+  LoginTimeout = db::kDefaultLoginTimeoutSeconds;
   InitialConvertModes(*this, build_);
 
   ServerPath = ReadInstallKey(*this, "ServerPath");
@@ -178,6 +187,8 @@ bool TQuintorIniS::ReadProfile() {
   db.At(3, 0) = ini.ReadString("DBE Setting", "EctAlias", "EDIDATA");
   db.At(3, 1) = ini.ReadString("DBE Setting", "EctUserName", "sa");
   db.At(3, 2) = ini.ReadString("DBE Setting", "EctPassword", "");
+  StatementTimeout = ReadSeconds(ini, "DBE Setting", "StatementTimeout", db::kDefaultStatementTimeoutSeconds);
+  LoginTimeout = ReadSeconds(ini, "DBE Setting", "LoginTimeout", db::kDefaultLoginTimeoutSeconds);
   WorkDLLPaths = ini.ReadSectionValues("WorkDLLPath");
 
   DBType = DBKindNamed(db.At(0, 3).str());
@@ -187,6 +198,16 @@ bool TQuintorIniS::ReadProfile() {
 }
 
 void TQuintorIniS::GetWorkDLLPaths(StringList& strings) const { strings = WorkDLLPaths; }
+
+StringList TQuintorIniS::MainSessionParams() const {
+  StringList params;
+  params.Add("USER NAME=" + DBSettings.At(0, 1).ToText());
+  params.Add("PASSWORD=" + DBSettings.At(0, 2).ToText());
+  params.Add("DATABASE NAME=" + DBSettings.At(0, 4).ToText());
+  params.Add("STATEMENT TIMEOUT=" + std::to_string(StatementTimeout));
+  params.Add("LOGIN TIMEOUT=" + std::to_string(LoginTimeout));
+  return params;
+}
 
 TQuintorIniC::TQuintorIniC(Build build) : build_(build) { ReadProfile(); }
 

@@ -59,6 +59,10 @@ class TQuintorIniS {
   bool ReadProfile();
   // Replaces the content of strings with WorkDLLPaths.
   void GetWorkDLLPaths(StringList& strings) const;
+  // The connection parameters of a session on the main database: "USER
+  // NAME", "PASSWORD" and "DATABASE NAME" from DBSettings, then "STATEMENT
+  // TIMEOUT" and "LOGIN TIMEOUT". REQUIRES: DBSettings read.
+  StringList MainSessionParams() const;
   static std::string ResolvePath(const std::string& path, const std::string& base) {
     return qrv::ResolvePath(path, base);
   }
@@ -86,6 +90,12 @@ class TQuintorIniS {
   // Why ProfileFile was not read ("No such file or directory", "it is not a
   // regular file (a FIFO)"), so that its defaults were taken; empty when it was.
   std::string ProfileReadProblem;
+  // Seconds a session on the main database waits for its server: for each
+  // answer ([DBE Setting] StatementTimeout) and to connect (LoginTimeout).
+  // 0: without end; a value that is not a number from 0 to 86400 gives the
+  // default (the database layer's).
+  int StatementTimeout = 0;
+  int LoginTimeout = 0;
 
  private:
   Build build_;

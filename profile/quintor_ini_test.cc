@@ -156,6 +156,36 @@ TEST_F(QuintorIniTest, DatabaseKinds) {
   }
 }
 
+// The waits of the main database session: seconds from 0 (without end) to a
+// day, the database layer's defaults otherwise; they travel with the
+// session's connection parameters.
+TEST_F(QuintorIniTest, DatabaseTimeoutsAndSessionParams) {
+  WriteRegistry(PathValues());
+  struct Case {
+    const char* lines;
+    int statement, login;
+  };
+  const Case cases[] = {
+      {"", 600, 30},
+      {"StatementTimeout=120\nLoginTimeout=5\n", 120, 5},
+      {"StatementTimeout=0\nLoginTimeout=0\n", 0, 0},
+      {"StatementTimeout=86400\nLoginTimeout= 7 \n", 86400, 7},
+      {"StatementTimeout=-1\nLoginTimeout=86401\n", 600, 30},
+      {"StatementTimeout=2 minutes\nLoginTimeout=\n", 600, 30},
+  };
+  for (const Case& c : cases) {
+    WriteFile(srv_ + "/QuintorS.ini",
+              std::string("[DBE Setting]\nMainUserName=u1\nMainDBName=ERP\n") + c.lines);
+    TQuintorIniS s;
+    EXPECT_EQ(s.StatementTimeout, c.statement) << c.lines;
+    EXPECT_EQ(s.LoginTimeout, c.login) << c.lines;
+    EXPECT_EQ(s.MainSessionParams().Text(),
+              "USER NAME=u1\r\nPASSWORD=\r\nDATABASE NAME=ERP\r\nSTATEMENT TIMEOUT=" +
+                  std::to_string(c.statement) + "\r\nLOGIN TIMEOUT=" + std::to_string(c.login) + "\r\n")
+        << c.lines;
+  }
+}
+
 TEST_F(QuintorIniTest, PerUserProfile) {
   WriteRegistry(PathValues() + "\"ProfileType\"=\"1\"");
   const std::string user = LoginUserName().substr(0, 31);

@@ -135,9 +135,7 @@ Variant ReadSysInfo(const std::string& company_id) {
   try {
     db::Session session;
     session.SetAliasName(alias);
-    session.Params().Add("USER NAME=" + CellText(profile.DBSettings, 0, 1));
-    session.Params().Add("PASSWORD=" + CellText(profile.DBSettings, 0, 2));
-    session.Params().Add("DATABASE NAME=" + CellText(profile.DBSettings, 0, 4));
+    session.Params() = profile.MainSessionParams();
     session.Connect();
 
     db::Query query(session, "qrySysInfo");

@@ -16,6 +16,13 @@ libdir=$(dirname "$(find "$prefix" -name GLEX07S.so -print -quit)")
 [ -x "$host" ] || { echo "no $host"; exit 1; }
 case $libdir in "$prefix"/lib*/qrv) ;; *) echo "plug-in not in <prefix>/lib/qrv: $libdir"; exit 1 ;; esac
 [ -f "$libdir/qrvservices.so" ] || { echo "no services library in $libdir"; exit 1; }
+# The product's libraries and nothing else: libraries built for the tests
+# stay in the build tree.
+expected="GLEX07S.so Verezevuzi.so libPicStore.so qrvservices.so second-build/GLEX07S.so"
+[ -f "$build/lib/libqrvui.so" ] && expected="$expected libqrvui.so"
+installed=$(cd "$libdir" && find . -name '*.so*' | sed 's|^\./||' | sort | xargs)
+expected=$(tr ' ' '\n' <<<"$expected" | sort | xargs)
+[ "$installed" = "$expected" ] || { echo "libraries in $libdir: $installed; expected: $expected"; exit 1; }
 [ -f "$prefix/share/man/man1/qrvbatch.1" ] || { echo "no manual page"; exit 1; }
 "$host" --version | grep -q '^qrvbatch [0-9]' || { echo "no version"; exit 1; }
 

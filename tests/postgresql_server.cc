@@ -2,9 +2,12 @@
 
 #include <glob.h>
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 #include "tests/support/files.h"
@@ -70,7 +73,28 @@ void PostgresqlServer::Start() {
   Psql("CREATE DATABASE qrv ENCODING 'UTF8' TEMPLATE template0");
 }
 
+void PostgresqlServer::Stop() {
+  // The postmaster's pid is the first line of its pid file; its children
+  // are the server's other processes, client backends among them.
+  std::string pid_file = ReadFile(dir_ + "/data/postmaster.pid");
+  const int postmaster = std::atoi(pid_file.c_str());
+  if (postmaster <= 0) throw std::runtime_error("no postmaster.pid in " + dir_ + "/data");
+  if (kill(postmaster, SIGSTOP) != 0) throw std::runtime_error("cannot stop the postmaster");
+  stopped_.push_back(postmaster);
+  const std::string task = "/proc/" + std::to_string(postmaster) + "/task/" + std::to_string(postmaster);
+  std::istringstream children(ReadFile(task + "/children"));
+  for (int child; children >> child;) {
+    if (kill(child, SIGSTOP) == 0) stopped_.push_back(child);
+  }
+}
+
+void PostgresqlServer::Continue() {
+  for (int pid : stopped_) kill(pid, SIGCONT);
+  stopped_.clear();
+}
+
 PostgresqlServer::~PostgresqlServer() {
+  Continue();
   if (running_) Run(AsServerUser(bin_ + "/pg_ctl -D " + dir_ + "/data -m immediate -w stop"), nullptr);
   if (!dir_.empty()) {
     std::error_code ec;

@@ -12,6 +12,7 @@
 #define QRV_TESTS_POSTGRESQL_SERVER_H_
 
 #include <string>
+#include <vector>
 
 namespace qrv::testing {
 
@@ -39,12 +40,19 @@ class PostgresqlServer {
 
   const std::string& Dir() const { return dir_; }
 
+  // Stops every process of the server (SIGSTOP): its connections stay open
+  // but nothing answers, as on a server that hangs. Continue() resumes them;
+  // the destructor does too.
+  void Stop();
+  void Continue();
+
  private:
   std::string AsServerUser(const std::string& command) const;
 
   std::string dir_;
   std::string bin_;
   bool running_ = false;
+  std::vector<int> stopped_;  // process ids
 };
 
 }  // namespace qrv::testing

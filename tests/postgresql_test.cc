@@ -10,15 +10,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <thread>
 
 #include "demo/installation.h"
 #include "demo/synthetic_ledger.h"
-#include "tests/support/e2e_installation.h"
 #include "tests/golden_ledger.h"
 #include "tests/postgresql_server.h"
+#include "tests/support/e2e_installation.h"
 
 namespace qrv::testing {
 namespace {
@@ -293,11 +294,86 @@ TEST_F(PostgresqlExportTest, ConnectionEndedMidwayFailsTheRunAndWritesNoVoucherF
   // The run log says why: the session's error, naming alias and database.
   const std::string log = Read(a.run_log);
   EXPECT_NE(log.find("Alias 'QRVDEMO', query 'qryACTTA', database 'qrv'"), std::string::npos) << log;
+  // The driver answers the commit on the lost connection with success; the
+  // run does not count it as one.
+  EXPECT_EQ(log.find("Commit !!"), std::string::npos) << log;
+  EXPECT_NE(log.find("RollBack !!"), std::string::npos) << log;
   // No voucher file, and nothing half-written beside the files written before.
   EXPECT_FALSE(fs::exists(a.output_dir + "PZ.TXT"));
   for (const auto& e : fs::directory_iterator(a.output_dir)) {
     const std::string name = e.path().filename().string();
     EXPECT_TRUE(name == "GLEX07.TXT" || name == "KMDM.TXT" || name == "NCYE.TXT") << name;
+  }
+}
+
+// A server that stops answering (every process of it stopped) ends the run
+// through the failure path a few seconds after the profile's timeouts, with a
+// message that names the server and the wait: while connecting, and midway
+// through the voucher read. Without the timeouts the run waits for the server
+// to go on.
+TEST_F(PostgresqlExportTest, ServerThatStopsAnsweringEndsTheRunAfterItsTimeout) {
+  struct Case {
+    const char* name;
+    const char* pause_at;  // the row where the server stops; "": before the run starts
+    std::vector<std::string> said;
+  };
+  const std::string server = server_->Dir();
+  const Case cases[] = {
+      {"connecting",
+       "",
+       {"Alias 'QRVDEMO': not connected", "cannot connect within the login timeout of 2 seconds",
+        "connection to server on socket \"" + server}},
+      {"reading",
+       "qryACTTA:1000",
+       {"Alias 'QRVDEMO', query 'qryACTTA', database 'qrv': no answer from the database server '" + server +
+        "' within 2 seconds (statement timeout)"}},
+  };
+  const InstallationPaths a = ServerInstallation("a", "CA", "DEMOA");
+  std::string profile = Read(a.profile_file);
+  const size_t section = profile.find("[DBE Setting]\r\n");
+  ASSERT_NE(section, std::string::npos);
+  profile.insert(section + 15, "StatementTimeout=2\r\nLoginTimeout=2\r\n");
+  WriteFile(a.profile_file, profile);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(a.run_log);
+    const std::string pause = (work_ / "pause").string();
+    fs::remove(pause + ".reached");
+    fs::remove(pause + ".go");
+    std::string env;
+    if (*c.pause_at == '\0') {
+      server_->Stop();
+    } else {
+      env = "QRV_TEST_PAUSE_AT_ROW='" + std::string(c.pause_at) + ":" + pause + "'";
+    }
+    Child run(ExportCommand(a, env));
+    if (*c.pause_at != '\0') {
+      for (int i = 0; i < 6000 && !fs::exists(pause + ".reached"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_TRUE(fs::exists(pause + ".reached")) << "the export never reached " << c.pause_at;
+      server_->Stop();
+      std::ofstream(pause + ".go").close();
+    }
+    // A generous bound: the run is expected to end about 2 to 5 seconds
+    // after the server stopped.
+    const auto stopped = std::chrono::steady_clock::now();
+    auto ended = std::async(std::launch::async, [&run] { return run.Wait(); });
+    const bool in_time = ended.wait_for(std::chrono::seconds(90)) == std::future_status::ready;
+    server_->Continue();
+    const int status = ended.get();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - stopped).count();
+    EXPECT_TRUE(in_time) << "the run was still waiting for the server after 90 seconds";
+    EXPECT_TRUE(status == 3 || status == 1) << status << "\n" << run.Output();
+    const std::string said = run.Output() + (fs::exists(a.run_log) ? Read(a.run_log) : std::string());
+    for (const std::string& text : c.said) {
+      EXPECT_NE(said.find(text), std::string::npos)
+          << text << "\n...\n"
+          << said.substr(said.size() > 2000 ? said.size() - 2000 : 0);
+    }
+    EXPECT_FALSE(fs::exists(a.output_dir + "PZ.TXT"));
+    std::printf("[ %s: the run ended %lld seconds after the server stopped ]\n", c.name,
+                static_cast<long long>(seconds));
   }
 }
 

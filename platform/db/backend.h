@@ -79,6 +79,17 @@ std::unique_ptr<SessionImpl> ConnectSqlite(const std::string& alias, const Regis
 std::unique_ptr<SessionImpl> ConnectOdbc(const std::string& alias, const RegistryKey& key,
                                          const StringList& params);
 
+// How long an ODBC session waits for its server, in seconds (0: without
+// end): connecting, and each later call into the driver.
+struct OdbcTimeouts {
+  int login_seconds = 0;
+  int statement_seconds = 0;
+};
+// The session parameters "LOGIN TIMEOUT" and "STATEMENT TIMEOUT", the
+// defaults of database.h where they are absent or empty. DBEngineError
+// naming the alias for a value that is not a number of seconds.
+OdbcTimeouts OdbcTimeoutsOf(const std::string& alias, const StringList& params);
+
 // The ODBC connection string of an alias: its CONNECTION STRING, else
 // "DSN=<dsn>"; then UID, PWD and DATABASE from the session parameters "USER
 // NAME", "PASSWORD" and "DATABASE NAME" where they are not empty. A value

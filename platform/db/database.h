@@ -27,7 +27,12 @@
 // default 5000). ODBC: "USER NAME"/"PASSWORD" become UID/PWD and a non-empty
 // "DATABASE NAME" becomes DATABASE in the connection string; texts are read as
 // SQL_C_CHAR and taken to be UTF-8 (ask the driver for it, e.g. FreeTDS
-// "ClientCharset=UTF-8").
+// "ClientCharset=UTF-8"). ODBC sessions wait for their server at most
+// "LOGIN TIMEOUT" seconds to connect and "STATEMENT TIMEOUT" seconds for each
+// answer (parameters; defaults below; 0: without end): the driver is asked to
+// apply them, and a server that does not answer at all is cut off a little
+// later by closing the connection's socket, so that the statement fails with
+// DBEngineError "no answer from the database server 'S' within N seconds".
 //
 // Parameter values are bound by their variant type: integers and booleans as
 // 64-bit integers, single/double/currency as double, dates as the text
@@ -50,6 +55,10 @@
 #include "platform/variant.h"
 
 namespace qrv::db {
+
+// The waits of an ODBC session whose parameters set none, in seconds.
+inline constexpr int kDefaultStatementTimeoutSeconds = 600;
+inline constexpr int kDefaultLoginTimeoutSeconds = 30;
 
 class Query;
 class SessionImpl;

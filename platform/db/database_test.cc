@@ -151,6 +151,27 @@ TEST(OdbcConnectionStringTest, ParametersBecomeAttributes) {
   }
 }
 
+TEST(OdbcTimeoutsTest, SessionParametersOrDefaults) {
+  StringList params;
+  OdbcTimeouts t = OdbcTimeoutsOf("A", params);
+  EXPECT_EQ(t.statement_seconds, kDefaultStatementTimeoutSeconds);
+  EXPECT_EQ(t.login_seconds, kDefaultLoginTimeoutSeconds);
+  params.Add("STATEMENT TIMEOUT=0");
+  params.Add("LOGIN TIMEOUT=7");
+  t = OdbcTimeoutsOf("A", params);
+  EXPECT_EQ(t.statement_seconds, 0);
+  EXPECT_EQ(t.login_seconds, 7);
+  for (const char* bad : {"-1", "5s", " 5"}) {
+    params.SetValue("STATEMENT TIMEOUT", bad);
+    try {
+      OdbcTimeoutsOf("ERP", params);
+      ADD_FAILURE() << bad;
+    } catch (const DBEngineError& e) {
+      EXPECT_THAT(e.what(), HasSubstr("Alias 'ERP': STATEMENT TIMEOUT '")) << bad;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Tests that run once through SQLite and once through ODBC.
 

@@ -5,14 +5,23 @@
 // Exact decimals (NUMERIC, DECIMAL) with a fraction travel as their decimal
 // text and become the nearest double here, independent of the driver's and
 // the process's number formatting: a server's exact sum 0.30 reads as 0.3.
+//
+// Waiting on the server is bounded: the login timeout bounds connecting, and
+// the statement timeout every later call. The driver is asked to apply both
+// itself (SQL_ATTR_LOGIN_TIMEOUT, SQL_ATTR_QUERY_TIMEOUT,
+// SQL_ATTR_CONNECTION_TIMEOUT); a server that does not answer at all, which
+// no driver-side query timeout of psqlODBC catches, is cut off by a watchdog
+// (odbc_watchdog.h) a little after the statement timeout.
 #include <sql.h>
 #include <sqlext.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstring>
 
 #include "platform/db/backend.h"
 #include "platform/db/database.h"
+#include "platform/db/odbc_watchdog.h"
 #include "platform/variant.h"
 
 namespace qrv::db {
@@ -29,6 +38,27 @@ std::string OdbcConnectionValue(const std::string& v) {
 }
 
 namespace {
+
+// How much longer than the statement timeout the watchdog waits, so that a
+// server that still answers ends the statement itself with its own error and
+// keeps the connection usable.
+constexpr std::chrono::seconds kWatchdogGrace(2);
+
+// The statement timeout of one connection, shared by the session and its
+// cursors: the limit, the server that messages name and the watchdog.
+struct StatementLimit {
+  int seconds = 0;                         // 0: none
+  std::string server;                      // as the driver names it: host, socket directory or file
+  std::unique_ptr<CallWatchdog> watchdog;  // null: only the driver's own timeout
+
+  CallWatchdog* Watchdog() const { return watchdog.get(); }
+  bool Expired() const { return watchdog && watchdog->Fired(); }
+  // Why every call fails once the watchdog has closed the connection.
+  std::string ExpiredText() const {
+    return "no answer from the database server" + (server.empty() ? std::string() : " '" + server + "'") +
+           " within " + std::to_string(seconds) + " seconds (statement timeout); the connection was closed";
+  }
+};
 
 // The diagnostic records of a handle as DBEngineError entries.
 std::vector<DBEngineError::Entry> Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
@@ -49,20 +79,39 @@ std::vector<DBEngineError::Entry> Diagnostics(SQLSMALLINT type, SQLHANDLE handle
   return entries;
 }
 
+// SQLSTATEs of a statement that the driver or the server ended for taking
+// too long (ODBC's timeouts; PostgreSQL's query_canceled).
+bool IsTimeoutState(const std::vector<DBEngineError::Entry>& entries) {
+  if (entries.empty()) return false;
+  const std::string& m = entries.front().message;
+  return m.rfind("[HYT00]", 0) == 0 || m.rfind("[HYT01]", 0) == 0 || m.rfind("[57014]", 0) == 0;
+}
+
+// limit (may be null) turns the errors of a connection that its watchdog has
+// closed into the timeout, and notes the statement timeout beside a timeout
+// the driver or server reported.
 [[noreturn]] void RaiseOdbc(const std::string& label, SQLSMALLINT type, SQLHANDLE handle,
-                            const std::string& context) {
+                            const std::string& context, const StatementLimit* limit = nullptr) {
+  if (limit != nullptr && limit->Expired()) throw DBEngineError(label + ": " + limit->ExpiredText());
   std::vector<DBEngineError::Entry> entries = Diagnostics(type, handle);
   std::string text = label + ": " + context;
   if (!entries.empty()) text += ": " + entries.front().message;
+  if (limit != nullptr && limit->seconds > 0 && IsTimeoutState(entries))
+    text += " (statement timeout " + std::to_string(limit->seconds) + " seconds)";
   throw DBEngineError(text, std::move(entries));
 }
 
 class OdbcCursor : public CursorImpl {
  public:
-  OdbcCursor(SQLHSTMT stmt, std::string label) : stmt_(stmt), label_(std::move(label)) {}
-  ~OdbcCursor() override { SQLFreeHandle(SQL_HANDLE_STMT, stmt_); }
+  OdbcCursor(SQLHSTMT stmt, std::string label, const StatementLimit& limit)
+      : stmt_(stmt), label_(std::move(label)), limit_(limit) {}
+  ~OdbcCursor() override {
+    CallWatchdog::Call call(limit_.Watchdog());
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
+  }
 
   void Init() {
+    CallWatchdog::Call call(limit_.Watchdog());
     SQLSMALLINT n = 0;
     Check(SQLNumResultCols(stmt_, &n), "describing the result");
     DescribeColumns(n);
@@ -89,6 +138,7 @@ class OdbcCursor : public CursorImpl {
   }
 
   bool Execute() override {
+    CallWatchdog::Call call(limit_.Watchdog());
     SQLFreeStmt(stmt_, SQL_CLOSE);
     SQLFreeStmt(stmt_, SQL_RESET_PARAMS);
     SQLSMALLINT expected = 0;
@@ -110,9 +160,13 @@ class OdbcCursor : public CursorImpl {
     if (static_cast<size_t>(n) != columns_.size()) DescribeColumns(n);
     return Fetch();
   }
-  bool Next() override { return Fetch(); }
+  bool Next() override {
+    CallWatchdog::Call call(limit_.Watchdog());
+    return Fetch();
+  }
   int64_t RowsAffected() override { return rows_affected_; }
   void Close() override {
+    CallWatchdog::Call call(limit_.Watchdog());
     SQLFreeStmt(stmt_, SQL_CLOSE);
     for (ParamValue& p : params_) p.kind = kCellNull;
   }
@@ -125,9 +179,9 @@ class OdbcCursor : public CursorImpl {
  private:
   struct Column {
     std::string name;
-    int kind = kCellText;     // the type the column is read as
+    int kind = kCellText;       // the type the column is read as
     bool decimal_text = false;  // a kCellFloat column read as decimal text
-    int current = kCellNull;  // this row: kind, or null
+    int current = kCellNull;    // this row: kind, or null
     int64_t integer = 0;
     double number = 0;
     std::string text;
@@ -146,7 +200,7 @@ class OdbcCursor : public CursorImpl {
   }
 
   void Check(SQLRETURN rc, const char* context) {
-    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(label_, SQL_HANDLE_STMT, stmt_, context);
+    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(label_, SQL_HANDLE_STMT, stmt_, context, &limit_);
   }
 
   void DescribeColumns(SQLSMALLINT n) {
@@ -293,6 +347,7 @@ class OdbcCursor : public CursorImpl {
 
   SQLHSTMT stmt_;
   std::string label_;
+  const StatementLimit& limit_;  // the session's, which outlives the cursor
   std::vector<Column> columns_;
   std::vector<ParamValue> params_;
   int64_t rows_affected_ = 0;
@@ -303,6 +358,7 @@ class OdbcSession : public SessionImpl {
   explicit OdbcSession(std::string alias) : alias_(std::move(alias)) {}
   ~OdbcSession() override {
     if (dbc_) {
+      CallWatchdog::Call call(limit_.Watchdog());
       if (in_transaction_) {
         SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
       }
@@ -312,48 +368,74 @@ class OdbcSession : public SessionImpl {
     if (env_) SQLFreeHandle(SQL_HANDLE_ENV, env_);
   }
 
-  void Open(const std::string& connection_string) {
+  void Open(const std::string& connection_string, const OdbcTimeouts& timeouts) {
     const std::string label = ErrorLabel(alias_);
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)))
       throw DBEngineError(label + ": cannot allocate an ODBC environment");
     SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_)))
       RaiseOdbc(label, SQL_HANDLE_ENV, env_, "cannot allocate an ODBC connection");
+    // A driver that does not know an attribute goes without it.
+    if (timeouts.login_seconds > 0) SetConnectSeconds(SQL_ATTR_LOGIN_TIMEOUT, timeouts.login_seconds);
+    if (timeouts.statement_seconds > 0)
+      SetConnectSeconds(SQL_ATTR_CONNECTION_TIMEOUT, timeouts.statement_seconds);
+    const SocketSet sockets_before = OpenSockets();
+    const auto started = std::chrono::steady_clock::now();
     SQLCHAR out[1024];
     SQLSMALLINT out_len = 0;
     SQLRETURN rc = SQLDriverConnect(dbc_, nullptr,
                                     reinterpret_cast<SQLCHAR*>(const_cast<char*>(connection_string.c_str())),
                                     SQL_NTS, out, sizeof out, &out_len, SQL_DRIVER_NOPROMPT);
-    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(label, SQL_HANDLE_DBC, dbc_, "cannot connect");
+    if (!SQL_SUCCEEDED(rc)) {
+      const bool waited = timeouts.login_seconds > 0 && std::chrono::steady_clock::now() - started >=
+                                                            std::chrono::seconds(timeouts.login_seconds);
+      RaiseOdbc(label, SQL_HANDLE_DBC, dbc_,
+                waited ? "cannot connect within the login timeout of " +
+                             std::to_string(timeouts.login_seconds) + " seconds"
+                       : std::string("cannot connect"));
+    }
     connected_ = true;
     // Errors name the server's database beside the alias, so that a lost
     // connection says which database it was.
-    SQLCHAR name[256] = {0};
-    SQLSMALLINT name_len = 0;
-    if (SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_DATABASE_NAME, name, sizeof name, &name_len)) && name[0] != 0)
-      database_note_ = std::string(", database '") + reinterpret_cast<char*>(name) + "'";
+    database_note_ = InfoText(SQL_DATABASE_NAME);
+    if (!database_note_.empty()) database_note_ = ", database '" + database_note_ + "'";
+    limit_.seconds = timeouts.statement_seconds;
+    limit_.server = InfoText(SQL_SERVER_NAME);
+    if (limit_.seconds > 0) {
+      const int socket = NewStreamSocket(sockets_before, OpenSockets());
+      if (socket >= 0) {
+        limit_.watchdog =
+            std::make_unique<CallWatchdog>(socket, std::chrono::seconds(limit_.seconds) + kWatchdogGrace);
+      }
+    }
   }
 
   const char* DriverName() const override { return "ODBC"; }
 
   std::unique_ptr<CursorImpl> Prepare(const std::string& sql, const std::string& label) override {
+    CallWatchdog::Call call(limit_.Watchdog());
     SQLHSTMT stmt = nullptr;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt)))
-      RaiseOdbc(label + database_note_, SQL_HANDLE_DBC, dbc_, "cannot allocate a statement");
-    auto cursor = std::make_unique<OdbcCursor>(stmt, label + database_note_);
+      RaiseOdbc(label + database_note_, SQL_HANDLE_DBC, dbc_, "cannot allocate a statement", &limit_);
+    auto cursor = std::make_unique<OdbcCursor>(stmt, label + database_note_, limit_);
+    if (limit_.seconds > 0) {
+      SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT,
+                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(limit_.seconds)), 0);
+    }
     SQLRETURN rc = SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
                               static_cast<SQLINTEGER>(sql.size()));
     if (!SQL_SUCCEEDED(rc))
-      RaiseOdbc(label + database_note_, SQL_HANDLE_STMT, stmt, "preparing the statement");
+      RaiseOdbc(label + database_note_, SQL_HANDLE_STMT, stmt, "preparing the statement", &limit_);
     cursor->Init();
     return cursor;
   }
 
   void StartTransaction() override {
+    CallWatchdog::Call call(limit_.Watchdog());
     SQLRETURN rc = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
                                      reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
     if (!SQL_SUCCEEDED(rc))
-      RaiseOdbc(ErrorLabel(alias_) + database_note_, SQL_HANDLE_DBC, dbc_, "start transaction");
+      RaiseOdbc(ErrorLabel(alias_) + database_note_, SQL_HANDLE_DBC, dbc_, "start transaction", &limit_);
     in_transaction_ = true;
   }
   void Commit() override { End(SQL_COMMIT, "commit"); }
@@ -365,12 +447,42 @@ class OdbcSession : public SessionImpl {
 
  private:
   void End(SQLSMALLINT how, const char* context) {
+    CallWatchdog::Call call(limit_.Watchdog());
+    const std::string label = ErrorLabel(alias_) + database_note_;
+    // psqlODBC answers a commit on a lost connection with success, though
+    // nothing reaches the server.
+    if (how == SQL_COMMIT && ConnectionDead()) {
+      throw DBEngineError(label + ": " + context + ": " +
+                          (limit_.Expired() ? limit_.ExpiredText() : "the connection to the server is lost") +
+                          "; nothing was committed");
+    }
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, how);
-    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(ErrorLabel(alias_) + database_note_, SQL_HANDLE_DBC, dbc_, context);
+    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(label, SQL_HANDLE_DBC, dbc_, context, &limit_);
     in_transaction_ = false;
     rc = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
                            SQL_IS_UINTEGER);
-    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(ErrorLabel(alias_) + database_note_, SQL_HANDLE_DBC, dbc_, context);
+    if (!SQL_SUCCEEDED(rc)) RaiseOdbc(label, SQL_HANDLE_DBC, dbc_, context, &limit_);
+  }
+
+  void SetConnectSeconds(SQLINTEGER attribute, int seconds) {
+    SQLSetConnectAttr(dbc_, attribute, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)),
+                      SQL_IS_UINTEGER);
+  }
+
+  // Whether the driver knows the connection to be lost (false when it
+  // cannot tell).
+  bool ConnectionDead() {
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return SQL_SUCCEEDED(SQLGetConnectAttr(dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+           dead == SQL_CD_TRUE;
+  }
+
+  // A text the driver tells about the connection; "" when it tells none.
+  std::string InfoText(SQLUSMALLINT info) {
+    SQLCHAR text[256] = {0};
+    SQLSMALLINT len = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(dbc_, info, text, sizeof text, &len))) return std::string();
+    return reinterpret_cast<char*>(text);
   }
 
   std::string alias_;
@@ -379,6 +491,7 @@ class OdbcSession : public SessionImpl {
   bool connected_ = false;
   bool in_transaction_ = false;
   std::string database_note_;  // ", database 'name'" once connected
+  StatementLimit limit_;       // the watchdog's thread ends with the session
 };
 
 }  // namespace
@@ -402,12 +515,28 @@ std::string OdbcConnectionString(const std::string& alias, const std::string& co
   return conn;
 }
 
+OdbcTimeouts OdbcTimeoutsOf(const std::string& alias, const StringList& params) {
+  auto seconds = [&](const char* name, int fallback) {
+    const std::string text = params.Value(name);
+    if (text.empty()) return fallback;
+    int value = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (res.ec != std::errc() || res.ptr != text.data() + text.size() || value < 0)
+      throw DBEngineError(ErrorLabel(alias) + ": " + name + " '" + text + "' is not a number of seconds");
+    return value;
+  };
+  OdbcTimeouts t;
+  t.statement_seconds = seconds("STATEMENT TIMEOUT", kDefaultStatementTimeoutSeconds);
+  t.login_seconds = seconds("LOGIN TIMEOUT", kDefaultLoginTimeoutSeconds);
+  return t;
+}
+
 std::unique_ptr<SessionImpl> ConnectOdbc(const std::string& alias, const RegistryKey& key,
                                          const StringList& params) {
   const std::string conn =
       OdbcConnectionString(alias, key.ValueOr("CONNECTION STRING"), key.ValueOr("DSN"), params);
   auto session = std::make_unique<OdbcSession>(alias);
-  session->Open(conn);
+  session->Open(conn, OdbcTimeoutsOf(alias, params));
   return session;
 }
 
