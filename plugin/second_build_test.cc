@@ -8,6 +8,7 @@
 
 #include "batch/test_job.h"
 #include "batch/this_build.h"
+#include "platform/codepage.h"
 
 namespace qrv::testing {
 namespace {
@@ -80,6 +81,28 @@ TEST(SecondBuildFrameworkTest, FailedStartsAddTheirMessages) {
   job.Run(Params());
   EXPECT_EQ(job.MessageText,
             "无法启动后端变量管理员(FirmKeepS); 无法启动后端柜台(Tally); Commits: 0 Records, RollBacks: 0 Records; ");
+}
+
+// A Big5 installation whose language object cannot be created: the run
+// log, a record of the run, keeps its own notice in Simplified characters
+// after the reason (where a file's fixed text fails its writer).
+TEST(SecondBuildFrameworkTest, RunLogGivesTheReasonWhenItsNoticeStaysSimplified) {
+  E2EOptions options;
+  options.db_code_page = "950";
+  options.register_services = false;
+  TestInstallation inst(options);
+  inst.ExecSystem("DELETE FROM MSGCHT WHERE ID='100017';");
+  RecordingJob job;
+  job.main_sql = "SELECT MF001 FROM $$ADMMF WHERE 1=0";
+  job.Run(Params());
+  EXPECT_EQ(job.MessageText, "无符合的信息!!; Commits: 0 Records, RollBacks: 0 Records; ");
+  const std::string log = ReadFile(inst.LogDir() + "0001A.htm");
+  std::string notice, bad;
+  // "无" has no Big5 form: the log writes it as a character reference.
+  ASSERT_TRUE(CodePageEncoder::For("950").Encode("&#26080;符合的信息!!\r\n", notice, &bad)) << bad;
+  const size_t reason = log.find("LingoS.Class1");
+  ASSERT_NE(reason, std::string::npos) << log;
+  EXPECT_LT(reason, log.find(notice)) << log;
 }
 
 }  // namespace
