@@ -216,13 +216,13 @@ TEST(BitCheckBox, Screenshot) {
     TLeftRight alignment;
   };
   std::vector<TBitCheckBox*> boxes;
-  for (Look l : {Look{"未选 unchecked", cbUnchecked, true, taRightJustify},
-                 Look{"已选 checked", cbChecked, true, taRightJustify},
-                 Look{"不定 grayed", cbGrayed, true, taRightJustify},
-                 Look{"停用 disabled", cbChecked, false, taRightJustify},
-                 Look{"左 left", cbChecked, true, taLeftJustify},
-                 Look{"&Focused", cbUnchecked, true, taRightJustify},
-                 Look{"A && B", cbChecked, true, taRightJustify}}) {
+  for (Look l :
+       {Look{"未选 unchecked", cbUnchecked, true, taRightJustify},
+        Look{"已选 checked", cbChecked, true, taRightJustify},
+        Look{"不定 grayed", cbGrayed, true, taRightJustify},
+        Look{"停用 disabled", cbChecked, false, taRightJustify},
+        Look{"左 left", cbChecked, true, taLeftJustify}, Look{"&Focused", cbUnchecked, true, taRightJustify},
+        Look{"A && B", cbChecked, true, taRightJustify}}) {
     auto* box = new TBitCheckBox(&strip);
     box->SetCaption(QString::fromUtf8(l.caption));
     box->SetState(l.state);
@@ -269,8 +269,10 @@ TEST(GSpeedButton, TwoGlyphPictureShowsTheSecondWhenDisabled) {
   QImage picture;
   LoadBmp(&picture, 4);
   int h = picture.height();
-  QImage disabled = button.icon().pixmap(QSize(h, h), QIcon::Disabled).toImage().convertToFormat(picture.format());
-  QImage normal = button.icon().pixmap(QSize(h, h), QIcon::Normal).toImage().convertToFormat(picture.format());
+  QImage disabled =
+      button.icon().pixmap(QSize(h, h), QIcon::Disabled).toImage().convertToFormat(picture.format());
+  QImage normal =
+      button.icon().pixmap(QSize(h, h), QIcon::Normal).toImage().convertToFormat(picture.format());
   EXPECT_EQ(normal, picture.copy(0, 0, h, h));
   EXPECT_EQ(disabled, picture.copy(h, 0, h, h));
 }
