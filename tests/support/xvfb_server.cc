@@ -67,7 +67,8 @@ bool XvfbServer::TryDisplay(int number, std::string* failure) {
   const std::string display = ":" + std::to_string(number);
   authority_ = dir_->File("Xauthority");
   std::string out;
-  if (RunCommand("xauth -q -f '" + authority_ + "' add " + display + " . " + RandomCookie() + " 2>&1", &out) != 0) {
+  if (RunCommand("xauth -q -f '" + authority_ + "' add " + display + " . " + RandomCookie() + " 2>&1",
+                 &out) != 0) {
     throw std::runtime_error("xauth cannot write " + authority_ + " (apt-get install xauth): " + out);
   }
   int ready[2];
@@ -83,8 +84,8 @@ bool XvfbServer::TryDisplay(int number, std::string* failure) {
       dup2(out_fd, 2);
     }
     const std::string fd = std::to_string(ready[1]);
-    execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-auth", authority_.c_str(), "-nolisten",
-           "tcp", "-screen", "0", "1280x1024x24", static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-auth", authority_.c_str(),
+           "-nolisten", "tcp", "-screen", "0", "1280x1024x24", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(ready[1]);

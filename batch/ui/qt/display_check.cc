@@ -88,7 +88,8 @@ Socket ConnectUnix(const std::string& path, bool abstract, Clock::time_point dea
     return Socket();
   }
   std::memcpy(address.sun_path + skip, path.data(), path.size());
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + skip + path.size() + (abstract ? 0 : 1));
+  const auto length =
+      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + skip + path.size() + (abstract ? 0 : 1));
   Socket s = ConnectBefore(AF_UNIX, reinterpret_cast<const sockaddr*>(&address), length, deadline, error);
   if (!s.Open()) *error = (abstract ? "@" : "") + path + ": " + *error;
   return s;
@@ -172,12 +173,18 @@ bool SetUpAnswered(const Socket& s, Clock::time_point deadline, int milliseconds
 
 const char* XcbErrorText(int error) {
   switch (error) {
-    case XCB_CONN_ERROR: return "the connection failed or was refused, for instance for want of authorisation";
-    case XCB_CONN_CLOSED_EXT_NOTSUPPORTED: return "an extension is not supported";
-    case XCB_CONN_CLOSED_MEM_INSUFFICIENT: return "not enough memory";
-    case XCB_CONN_CLOSED_PARSE_ERR: return "DISPLAY cannot be read";
-    case XCB_CONN_CLOSED_INVALID_SCREEN: return "the display has no such screen";
-    default: return "error of the X client library";
+    case XCB_CONN_ERROR:
+      return "the connection failed or was refused, for instance for want of authorisation";
+    case XCB_CONN_CLOSED_EXT_NOTSUPPORTED:
+      return "an extension is not supported";
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+      return "not enough memory";
+    case XCB_CONN_CLOSED_PARSE_ERR:
+      return "DISPLAY cannot be read";
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+      return "the display has no such screen";
+    default:
+      return "error of the X client library";
   }
 }
 
@@ -193,7 +200,8 @@ bool XDisplayOpens(std::string* reason) {
   const int error = xcb_connection_has_error(connection);
   xcb_disconnect(connection);
   if (error != 0) {
-    *reason = std::string("the X display ") + display + " does not accept this process (" + XcbErrorText(error) + ")";
+    *reason = std::string("the X display ") + display + " does not accept this process (" +
+              XcbErrorText(error) + ")";
     return false;
   }
   return true;
@@ -250,7 +258,8 @@ bool XServerAnswers(const std::string& display, int milliseconds, std::string* r
     s = ConnectTcp(address.host, 6000 + address.number, deadline, &error);
   }
   if (s.Open() && SetUpAnswered(s, deadline, milliseconds, &error)) return true;
-  *reason = "the X display " + display + (s.Open() ? " does not answer (" : " cannot be reached (") + error + ")";
+  *reason =
+      "the X display " + display + (s.Open() ? " does not answer (" : " cannot be reached (") + error + ")";
   return false;
 }
 
