@@ -24,8 +24,9 @@ TEST(SecondBuildFrameworkTest, StampTimeIsTheRunDate) {
   ASSERT_EQ(job.CommitCount, 1) << job.MessageText;
   ASSERT_EQ(job.RunDate.size(), 8u);
   EXPECT_EQ(SqlValue(CompanyDb(inst), "SELECT CREATE_DATE FROM CMSMQ WHERE MQ001='Z1'"), job.RunDate);
-  EXPECT_NE(job.StampSQL("UPDATE $$ACTMA SET MA003='x' WHERE MA001='1'").find("MODI_DATE='" + job.RunDate + "'"),
-            std::string::npos);
+  EXPECT_NE(
+      job.StampSQL("UPDATE $$ACTMA SET MA003='x' WHERE MA001='1'").find("MODI_DATE='" + job.RunDate + "'"),
+      std::string::npos);
   job.StampDate = "20991231";
   EXPECT_NE(job.StampSQL("UPDATE $$ACTMA SET MA003='x'").find("MODI_DATE='20991231'"), std::string::npos);
 }
@@ -71,7 +72,8 @@ TEST(SecondBuildFrameworkTest, FailedStartsAddTheirMessages) {
     RecordingJob job;
     job.flags = c.flags;
     job.Run(Params());
-    EXPECT_EQ(job.MessageText, std::string(c.messages) + "Commits: 0 Records, RollBacks: 0 Records; ") << c.flags;
+    EXPECT_EQ(job.MessageText, std::string(c.messages) + "Commits: 0 Records, RollBacks: 0 Records; ")
+        << c.flags;
     EXPECT_TRUE(job.VarServer.Empty());
     EXPECT_EQ(job.GetSysValue("SYS015"), "");
   }
@@ -80,7 +82,8 @@ TEST(SecondBuildFrameworkTest, FailedStartsAddTheirMessages) {
   job.flags = kServiceTally | kServiceTally2;
   job.Run(Params());
   EXPECT_EQ(job.MessageText,
-            "无法启动后端变量管理员(FirmKeepS); 无法启动后端柜台(Tally); Commits: 0 Records, RollBacks: 0 Records; ");
+            "无法启动后端变量管理员(FirmKeepS); 无法启动后端柜台(Tally); Commits: 0 Records, RollBacks: 0 "
+            "Records; ");
 }
 
 // A Big5 installation whose language object cannot be created: the run

@@ -29,7 +29,9 @@ class StatusWindowTest : public InstallationTest {
   void Big5Installation(bool register_objects, bool big5_system, const char* only = nullptr) {
     std::string more;
     if (big5_system) {
-      more += "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"=\"950\"\r\n\r\n";
+      more +=
+          "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"="
+          "\"950\"\r\n\r\n";
     }
     if (register_objects) {
       const char* build = getenv("QRV_BUILD_DIR");
