@@ -159,7 +159,8 @@ TEST_F(Demo, RunWritesTheSameFilesAsTheHost) {
             R"(["\u0004","20030201","20030331"],"Y",""],"DEMO01","A"])");
   }
   QProcess host;
-  host.start(QString::fromStdString(BuildDir() + "/bin/qrvbatch"), {"run", QString::fromStdString(entry_file)});
+  host.start(QString::fromStdString(BuildDir() + "/bin/qrvbatch"),
+             {"run", QString::fromStdString(entry_file)});
   ASSERT_TRUE(host.waitForFinished(120000));
   ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
   std::vector<QByteArray> by_host;
@@ -225,7 +226,9 @@ TEST_F(Demo, ManyDatesInTheEntryLoadQuickly) {
     QFile f(QString::fromStdString(entry_file));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(("[\"0001\",\"DEMO01\",\"ADMIN\",[\"\",\"GLEX07.TXT\",\"ORG\",\"1.0\",\"KMDM.TXT\",\"NCYE.TXT\","
-             "\"2003\",\"PZ.TXT\"," + list + ",\"Y\",\"\"],\"DEMO01\",\"A\"]").c_str());
+             "\"2003\",\"PZ.TXT\"," +
+             list + ",\"Y\",\"\"],\"DEMO01\",\"A\"]")
+                .c_str());
   }
   const QString png = QString::fromStdString(BuildDir() + "/screenshots/qrvclient_many_dates.png");
   QDir().mkpath(QFileInfo(png).absolutePath());
@@ -251,7 +254,8 @@ TEST_F(Demo, ManyDatesInTheEntryLoadQuickly) {
 // the reason and status 2 (Qt would abort).
 TEST_F(Demo, RunsOnARealXServer) {
   if (!testing::XvfbServer::Installed()) {
-    GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb xauth): the client is not run on a real X server";
+    GTEST_SKIP()
+        << "Xvfb is not installed (apt-get install xvfb xauth): the client is not run on a real X server";
   }
   testing::XvfbServer x;
   x.Start();
@@ -284,7 +288,8 @@ TEST_F(Demo, RunsOnARealXServer) {
   EXPECT_EQ(stale.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(stale.exitCode(), 2);
   const QByteArray said = stale.readAllStandardError();
-  EXPECT_TRUE(said.contains(QByteArray("the X display ") + no_server.c_str() + " cannot be reached")) << said.data();
+  EXPECT_TRUE(said.contains(QByteArray("the X display ") + no_server.c_str() + " cannot be reached"))
+      << said.data();
 }
 
 TEST_F(Demo, ScreenshotsBeforeAndAfterARun) {

@@ -12,10 +12,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
-#include "tests/support/e2e_installation.h"
 #include "tests/golden_ledger.h"
+#include "tests/support/e2e_installation.h"
 #include "tests/support/xvfb_server.h"
 
 namespace qrv::testing {
@@ -38,7 +39,8 @@ class DisplayEnvironment {
 // Under the leak checker, fontconfig's process-long caches are no leak.
 std::string LsanOptions() {
   const char* source = std::getenv("QRV_SOURCE_DIR");
-  return source != nullptr ? std::string(" LSAN_OPTIONS=suppressions=") + source + "/codepage/ui/lsan.supp" : "";
+  return source != nullptr ? std::string(" LSAN_OPTIONS=suppressions=") + source + "/codepage/ui/lsan.supp"
+                           : "";
 }
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -53,7 +55,8 @@ class ProgressWindowTest : public ::testing::TestWithParam<PluginBuild> {
   E2EInstallation inst_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Builds, ProgressWindowTest, ::testing::Values(PluginBuild::kFirst, PluginBuild::kSecond),
+INSTANTIATE_TEST_SUITE_P(Builds, ProgressWindowTest,
+                         ::testing::Values(PluginBuild::kFirst, PluginBuild::kSecond),
                          [](const auto& info) { return PluginBuildName(info.param); });
 
 TEST_P(ProgressWindowTest, WithoutADisplayTheWindowFallsBackToTheLine) {
@@ -123,7 +126,8 @@ TEST_P(ProgressWindowTest, DisplayThatDoesNotAnswerFallsBackToTheLine) {
     std::string display;
     const char* why;
   };
-  for (const Case& c : {Case{DisplayWithoutServer(), "cannot be reached"}, Case{silent.Display(), "does not answer"}}) {
+  for (const Case& c :
+       {Case{DisplayWithoutServer(), "cannot be reached"}, Case{silent.Display(), "does not answer"}}) {
     SCOPED_TRACE(c.display);
     std::string out;
     EXPECT_EQ(inst_.RunHost(kEntry, &out, "--window", "DISPLAY=" + c.display), 0) << out;
@@ -137,17 +141,65 @@ TEST_P(ProgressWindowTest, DisplayThatDoesNotAnswerFallsBackToTheLine) {
 // made through the X11 platform plug-in, with no note, and the run ends well.
 TEST_P(ProgressWindowTest, WindowOnARealXServer) {
   if (!XvfbServer::Installed()) {
-    GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb xauth): the window is not run on a real X server";
+    GTEST_SKIP()
+        << "Xvfb is not installed (apt-get install xvfb xauth): the window is not run on a real X server";
   }
   XvfbServer x;
   x.Start();
   DisplayEnvironment env(nullptr);
   std::string loaded;
-  const int status = inst_.RunHost(kEntry, &loaded, "--window", x.Environment() + " LD_DEBUG=files" + LsanOptions());
+  const int status =
+      inst_.RunHost(kEntry, &loaded, "--window", x.Environment() + " LD_DEBUG=files" + LsanOptions());
   EXPECT_EQ(status, 0) << loaded.substr(loaded.size() > 3000 ? loaded.size() - 3000 : 0);
   EXPECT_NE(loaded.find("libqxcb.so"), std::string::npos);
   EXPECT_EQ(loaded.find("No progress window"), std::string::npos);
   EXPECT_NE(loaded.find("Commits: 1 Records"), std::string::npos);
+}
+
+// A window whose texts cannot be converted (screen texts in Big5, and the
+// first build's language library broken or the second build's language
+// objects missing) costs the window, not the run: the first build's window cannot be
+// made, the second build's cannot start; either way the note gives the
+// reason, the progress is shown as a line, and the export ends well.
+TEST_P(ProgressWindowTest, WindowWhoseTextsCannotBeConvertedFallsBackToTheLine) {
+  namespace fs = std::filesystem;
+  // The plug-in and the UI library in a directory of their own, beside a
+  // language library that cannot be loaded.
+  const std::string alone = inst_.Root() + "/alone";
+  fs::create_directories(alone);
+  fs::copy_file(PluginPathOf(GetParam()), alone + "/GLEX07S.so");
+  for (const std::string lib : {"libqrvui.so", "libPicStore.so"})
+    fs::copy_file(BuildFile("lib/" + lib), alone + "/" + lib);
+  WriteFile(alone + "/Verezevuzi.so", "not a library");
+  // Big5 screens for both profiles; no language object registered.
+  std::string registry = ReadFile(inst_.Root() + "/registry.reg");
+  for (const std::string id : {"LingoS.Class1", "LingoC.Class1"}) {
+    const size_t block = registry.find("[HKEY_CLASSES_ROOT\\" + id + "\\InprocServer32]");
+    ASSERT_NE(block, std::string::npos) << id;
+    registry.erase(block, registry.find("\r\n\r\n", block) + 4 - block);
+  }
+  const std::string key = "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Quintor]\r\n";
+  registry.insert(registry.find(key) + key.size(), "\"ClientPath\"=\"" + inst_.ServerPath() + "\"\r\n");
+  WriteFile(inst_.Root() + "/registry.reg", registry);
+  std::string server_profile = ReadFile(inst_.ServerPath() + "QuintorS.ini");
+  server_profile.replace(server_profile.find("UICodePage=936"), 14, "UICodePage=950");
+  WriteFile(inst_.ServerPath() + "QuintorS.ini", server_profile);
+  WriteFile(inst_.ServerPath() + "QuintorC.ini", "[CodePage]\r\nUICodePage=950\r\n");
+
+  DisplayEnvironment env("offscreen");
+  const std::string entry = inst_.Root() + "/entry.json";
+  WriteFile(entry, kEntry);
+  std::string out;
+  EXPECT_EQ(RunHostCommand("run '" + entry + "' --plugin '" + alone + "/GLEX07S.so' --window", &out,
+                           "QT_QPA_PLATFORM=offscreen" + LsanOptions()),
+            0)
+      << out;
+  EXPECT_EQ(Count(out, "No progress window"), 1u) << out;
+  EXPECT_NE(
+      out.find(GetParam() == PluginBuild::kFirst ? "Load Library Verezevuzi.so Error!" : "LingoS.Class1"),
+      std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Commits: 1 Records"), std::string::npos) << out;
 }
 
 // QRV_PROGRESS=none shows the progress nowhere; the run is the same.
