@@ -449,17 +449,17 @@ void TSelectPanel::DeleteClicked() {
   if (!design_mode_ && OnDeleteClick) OnDeleteClick(delete_button_, accept);
   if (!accept || list_view_->selectedItems().isEmpty()) return;
   // Every selected row goes; the others keep their order.
-  QList<QTreeWidgetItem*> rows = TakeRows();
-  const QSet<QTreeWidgetItem*> selected(taken_selected_.begin(), taken_selected_.end());
+  const TakenRows taken = TakeRows();
+  const QSet<QTreeWidgetItem*> selected(taken.selected.begin(), taken.selected.end());
   QList<QTreeWidgetItem*> kept;
-  for (QTreeWidgetItem* item : rows) {
+  for (QTreeWidgetItem* item : taken.rows) {
     if (selected.contains(item)) {
       delete item;
     } else {
       kept.append(item);
     }
   }
-  PutRows(kept);
+  PutRows(kept, taken);
 }
 
 void TSelectPanel::ClearClicked() {
@@ -501,30 +501,31 @@ bool TSelectPanel::RowBefore(const QTreeWidgetItem* a, const QTreeWidgetItem* b)
 }
 
 void TSelectPanel::SortRows() {
-  QList<QTreeWidgetItem*> rows = TakeRows();
+  const TakenRows taken = TakeRows();
+  QList<QTreeWidgetItem*> rows = taken.rows;
   std::stable_sort(rows.begin(), rows.end(),
                    [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return RowBefore(a, b); });
-  PutRows(rows);
+  PutRows(rows, taken);
 }
 
-QList<QTreeWidgetItem*> TSelectPanel::TakeRows() {
-  taken_current_ = list_view_->currentItem();
-  taken_selected_ = list_view_->selectedItems();
+TSelectPanel::TakenRows TSelectPanel::TakeRows() {
+  TakenRows taken;
+  taken.current = list_view_->currentItem();
+  taken.selected = list_view_->selectedItems();
   sorting_ = true;
-  return list_view_->invisibleRootItem()->takeChildren();
+  taken.rows = list_view_->invisibleRootItem()->takeChildren();
+  return taken;
 }
 
-void TSelectPanel::PutRows(const QList<QTreeWidgetItem*>& rows) {
+void TSelectPanel::PutRows(const QList<QTreeWidgetItem*>& rows, const TakenRows& taken) {
   list_view_->addTopLevelItems(rows);
-  // Rows deleted in between are not among `rows`.
   const QSet<QTreeWidgetItem*> present(rows.begin(), rows.end());
-  for (QTreeWidgetItem* item : taken_selected_) {
+  for (QTreeWidgetItem* item : taken.selected) {
     if (present.contains(item)) item->setSelected(true);
   }
-  if (present.contains(taken_current_))
-    list_view_->setCurrentItem(taken_current_, 0, QItemSelectionModel::NoUpdate);
-  taken_current_ = nullptr;
-  taken_selected_.clear();
+  if (present.contains(taken.current)) {
+    list_view_->setCurrentItem(taken.current, 0, QItemSelectionModel::NoUpdate);
+  }
   sorting_ = false;
 }
 
@@ -576,17 +577,17 @@ void TSelectPanel::RemoveDuplicates() {
     previous = std::move(current);
   }
   if (!any) return;
-  QList<QTreeWidgetItem*> rows = TakeRows();
+  const TakenRows taken = TakeRows();
   QList<QTreeWidgetItem*> kept;
-  kept.reserve(rows.size());
-  for (qsizetype i = 0; i < rows.size(); ++i) {
+  kept.reserve(taken.rows.size());
+  for (qsizetype i = 0; i < taken.rows.size(); ++i) {
     if (duplicate[static_cast<size_t>(i)]) {
-      delete rows[i];
+      delete taken.rows[i];
     } else {
-      kept.append(rows[i]);
+      kept.append(taken.rows[i]);
     }
   }
-  PutRows(kept);
+  PutRows(kept, taken);
 }
 
 QList<QStringList> TSelectPanel::Items() const {

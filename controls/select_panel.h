@@ -255,12 +255,18 @@ class TSelectPanel : public QGroupBox {
   void HeaderClicked(int column);
   void RemoveDuplicates();
   bool RowBefore(const QTreeWidgetItem* a, const QTreeWidgetItem* b) const;
-  // Takes all rows out of the list at once, remembering the current and the
-  // selected rows; PutRows puts the given rows back at once and restores the
-  // current and selected ones among them. Between the two, inserted rows do
-  // not trigger sorting.
-  QList<QTreeWidgetItem*> TakeRows();
-  void PutRows(const QList<QTreeWidgetItem*>& rows);
+  // All rows taken out of the list at once (in list order), with the current
+  // and the selected ones. PutRows puts the given rows back at once and
+  // restores the current and selected ones among them; rows deleted in
+  // between are simply not given. Between the two, inserted rows do not
+  // trigger sorting.
+  struct TakenRows {
+    QList<QTreeWidgetItem*> rows;
+    QTreeWidgetItem* current = nullptr;
+    QList<QTreeWidgetItem*> selected;
+  };
+  TakenRows TakeRows();
+  void PutRows(const QList<QTreeWidgetItem*>& rows, const TakenRows& taken);
   QObject* EventSender(QObject* watched) const;
   QPoint PanelPoint(QObject* sender, QWidget* source, QPoint pos) const;
   void FocusChanged(QWidget* old_focus, QWidget* new_focus);
@@ -284,10 +290,8 @@ class TSelectPanel : public QGroupBox {
   bool loading_ = false;
   bool in_layout_ = false;
   bool sorting_ = false;
-  QWidget* pressed_ = nullptr;                // the sub-control of the last left press, for clicks
-  QCollator collator_;                        // the row comparison's: locale-aware, case-insensitive
-  QTreeWidgetItem* taken_current_ = nullptr;  // between TakeRows and PutRows
-  QList<QTreeWidgetItem*> taken_selected_;
+  QWidget* pressed_ = nullptr;  // the sub-control of the last left press, for clicks
+  QCollator collator_;          // the row comparison's: locale-aware, case-insensitive
 
   bool auto_change_date_site_ = true;
   QStringList begin_words_;
