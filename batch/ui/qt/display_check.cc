@@ -228,12 +228,16 @@ bool WaylandDisplayOpens(std::string* reason) {
 }
 
 // The platform Qt takes first: QT_QPA_PLATFORM's first entry without its
-// options, else the X11 platform, Qt's default on Linux.
+// options; empty when it is not set.
 std::string QtPlatform() {
   const char* set = std::getenv("QT_QPA_PLATFORM");
-  std::string name = set != nullptr ? set : "";
-  name = name.substr(0, name.find_first_of(";:"));
-  return name.empty() ? "xcb" : name;
+  const std::string name = set != nullptr ? set : "";
+  return name.substr(0, name.find_first_of(";:"));
+}
+
+bool EnvIs(const char* name, const char* value) {
+  const char* set = std::getenv(name);
+  return set != nullptr && std::strcmp(set, value) == 0;
 }
 
 }  // namespace
@@ -265,6 +269,15 @@ bool XServerAnswers(const std::string& display, int milliseconds, std::string* r
 
 bool DisplayAnswers(std::string* reason) {
   const std::string platform = QtPlatform();
+  if (platform.empty()) {
+    // Qt's own choice: Wayland in a Wayland session, else X11.
+    std::string wayland_reason;
+    if (EnvIs("XDG_SESSION_TYPE", "wayland") && std::getenv("WAYLAND_DISPLAY") != nullptr &&
+        WaylandDisplayOpens(&wayland_reason)) {
+      return true;
+    }
+    return XDisplayOpens(reason);
+  }
   if (platform == "xcb") return XDisplayOpens(reason);
   if (platform.rfind("wayland", 0) == 0) return WaylandDisplayOpens(reason);
   return true;

@@ -9,9 +9,10 @@
 // then accept this process's own connection (its authorisation).
 //
 // The platform checked is the one Qt will take: the first entry of
-// QT_QPA_PLATFORM, else the X11 platform ("xcb"). Wayland: its socket must
-// accept a connection. Platforms without a display (offscreen, minimal, vnc,
-// ...) pass without a check.
+// QT_QPA_PLATFORM; without it Wayland in a Wayland session (XDG_SESSION_TYPE)
+// whose socket accepts a connection, else the X11 platform ("xcb").
+// Platforms without a display (offscreen, minimal, vnc, ...) pass without a
+// check.
 //
 // Any thread; it blocks for at most kDisplayAnswerMilliseconds per check.
 #ifndef QRV_BATCH_UI_QT_DISPLAY_CHECK_H_
