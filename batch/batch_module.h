@@ -76,9 +76,9 @@ class TdmBatch {
   // "LingoS.Class1"); unchanged otherwise. When the library
   // cannot be loaded or cannot convert, logs the reason and raises it.
   std::string FixedText(std::string_view simplified);
-  // As FixedText, for a text of the run log only: on failure the text comes
-  // back unchanged (the run log writes what its code page cannot hold as
-  // character references, so it never fails).
+  // As FixedText, for a text of the run log only: on failure the reason is
+  // logged and the text comes back unchanged (the run log writes what its
+  // code page cannot hold as character references, so it never fails).
   std::string LogText(std::string_view simplified);
 
   // Set BatchID and QueueID to the trimmed text.

@@ -7,8 +7,8 @@
 #include <exception>
 
 #include "batch/batch_module.h"
-#include "codepage/translator.h"
 #include "batch/this_build.h"
+#include "codepage/translator.h"
 #include "services/service_ids.h"
 
 namespace qrv {
@@ -38,11 +38,15 @@ std::string TdmBatch::FixedText(std::string_view simplified) {
   }
 }
 
+// The run log is a record of the run, not its product: a text that cannot be
+// made Traditional is logged as written, after the reason, where a file's
+// text fails its writer (FixedText).
 std::string TdmBatch::LogText(std::string_view simplified) {
   if (DBCodePage != kBig5CodePage) return std::string(simplified);
   try {
     return ToTraditional(simplified);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    WriteLog(e.what());
     return std::string(simplified);
   }
 }

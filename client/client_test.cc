@@ -4,7 +4,10 @@
 // four files as the host does with the same condition.
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -19,6 +22,7 @@
 #include "demo/installation.h"
 #include "gtest/gtest.h"
 #include "host/entry_file.h"
+#include "tests/support/xvfb_server.h"
 
 namespace qrv {
 namespace {
@@ -155,7 +159,8 @@ TEST_F(Demo, RunWritesTheSameFilesAsTheHost) {
             R"(["\u0004","20030201","20030331"],"Y",""],"DEMO01","A"])");
   }
   QProcess host;
-  host.start(QString::fromStdString(BuildDir() + "/bin/qrvbatch"), {"run", QString::fromStdString(entry_file)});
+  host.start(QString::fromStdString(BuildDir() + "/bin/qrvbatch"),
+             {"run", QString::fromStdString(entry_file)});
   ASSERT_TRUE(host.waitForFinished(120000));
   ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
   std::vector<QByteArray> by_host;
@@ -182,6 +187,109 @@ TEST_F(Demo, RunWritesTheSameFilesAsTheHost) {
   EXPECT_TRUE(shown.contains("The export succeeded.")) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QString::fromStdString(paths_.output_dir))) << shown.toStdString();
   EXPECT_TRUE(shown.contains("Commits: 1 Records")) << shown.toStdString();
+}
+
+// Files are named only after a run that succeeded: after a failed run the
+// directory holds an earlier run's files, which are not that run's result.
+TEST_F(Demo, FailedRunListsNoFiles) {
+  ClientWindow window(entry_, Plugin());
+  ASSERT_EQ(ExitStatus(window.Run()), 0);
+  EXPECT_TRUE(window.Outcome()->toPlainText().contains("Interface files in"));
+  // The description file named like the account file: the run is refused.
+  QLineEdit* description = nullptr;
+  for (QLineEdit* edit : window.findChildren<QLineEdit*>()) {
+    if (edit->text() == "GLEX07.TXT") description = edit;
+  }
+  ASSERT_NE(description, nullptr);
+  description->setText("KMDM.TXT");
+  EXPECT_NE(ExitStatus(window.Run()), 0);
+  const QString shown = window.Outcome()->toPlainText();
+  EXPECT_TRUE(shown.contains("The export failed.")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("name the same file")) << shown.toStdString();
+  EXPECT_FALSE(shown.contains("Interface files in")) << shown.toStdString();
+  EXPECT_FALSE(shown.contains("PZ.TXT")) << shown.toStdString();
+}
+
+// A list of many dates in the entry: the window is up in about linear time
+// (20,000 dates took minutes when each row was placed by a scan of the list;
+// the bound is generous), with the rows in order and the condition handed
+// back complete.
+TEST_F(Demo, ManyDatesInTheEntryLoadQuickly) {
+  const int n = 20000;
+  std::vector<std::string> dates;
+  for (int i = 0; i < n; ++i) dates.push_back(std::to_string(19000000 + (i * 7919) % n));
+  std::string list = "[\"\\u0005\"";
+  for (const std::string& d : dates) list += ",\"" + d + "\"";
+  list += "]";
+  const std::string entry_file = dir_.path().toStdString() + "/many.json";
+  {
+    QFile f(QString::fromStdString(entry_file));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("[\"0001\",\"DEMO01\",\"ADMIN\",[\"\",\"GLEX07.TXT\",\"ORG\",\"1.0\",\"KMDM.TXT\",\"NCYE.TXT\","
+             "\"2003\",\"PZ.TXT\"," +
+             list + ",\"Y\",\"\"],\"DEMO01\",\"A\"]")
+                .c_str());
+  }
+  const QString png = QString::fromStdString(BuildDir() + "/screenshots/qrvclient_many_dates.png");
+  QDir().mkpath(QFileInfo(png).absolutePath());
+  QElapsedTimer timer;
+  timer.start();
+  QProcess client;
+  client.start(QString::fromStdString(BuildDir() + "/bin/qrvclient"),
+               {"--entry", QString::fromStdString(entry_file), "--screenshot", png});
+  ASSERT_TRUE(client.waitForFinished(600000));
+  EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+  EXPECT_LT(timer.elapsed(), 20000);
+
+  ClientWindow window(ReadEntryFile(entry_file), Plugin());
+  const QList<QStringList> items = window.DatePanel()->Items();
+  ASSERT_EQ(items.size(), n);
+  for (int i = 0; i < n; ++i) ASSERT_EQ(items[i].value(0), QString::number(19000000 + i)) << i;
+  EXPECT_EQ(window.Parameters().At(3).At(8).HighBound(), n);
+}
+
+// The client on Qt's real X11 platform, on an X server of the test's own:
+// it starts, runs the export with the plug-in's progress window on that
+// display, and renders itself. A display that does not answer ends it with
+// the reason and status 2 (Qt would abort).
+TEST_F(Demo, RunsOnARealXServer) {
+  if (!testing::XvfbServer::Installed()) {
+    GTEST_SKIP()
+        << "Xvfb is not installed (apt-get install xvfb xauth): the client is not run on a real X server";
+  }
+  testing::XvfbServer x;
+  x.Start();
+  const QString png = QString::fromStdString(BuildDir() + "/screenshots/qrvclient_xcb_after_run.png");
+  QDir().mkpath(QFileInfo(png).absolutePath());
+  QFile::remove(png);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", QString::fromStdString(x.Display()));
+  env.insert("XAUTHORITY", QString::fromStdString(x.Authority()));
+  QProcess client;
+  client.setProcessEnvironment(env);
+  client.start(QString::fromStdString(BuildDir() + "/bin/qrvclient"),
+               {"--entry", QString::fromStdString(paths_.entry_file), "--screenshot", png, "--run"});
+  ASSERT_TRUE(client.waitForFinished(120000));
+  const std::string err = client.readAllStandardError().toStdString();
+  EXPECT_EQ(client.exitCode(), 0) << err;
+  EXPECT_EQ(err.find("No progress window"), std::string::npos) << err;
+  EXPECT_TRUE(QFile::exists(png));
+  EXPECT_FALSE(Output(kVoucherFileName).isEmpty());
+
+  // No server at this number: the client says so and ends.
+  const std::string no_server = testing::DisplayWithoutServer();
+  env.insert("DISPLAY", QString::fromStdString(no_server));
+  QProcess stale;
+  stale.setProcessEnvironment(env);
+  stale.start(QString::fromStdString(BuildDir() + "/bin/qrvclient"),
+              {"--entry", QString::fromStdString(paths_.entry_file)});
+  ASSERT_TRUE(stale.waitForFinished(60000));
+  EXPECT_EQ(stale.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(stale.exitCode(), 2);
+  const QByteArray said = stale.readAllStandardError();
+  EXPECT_TRUE(said.contains(QByteArray("the X display ") + no_server.c_str() + " cannot be reached"))
+      << said.data();
 }
 
 TEST_F(Demo, ScreenshotsBeforeAndAfterARun) {

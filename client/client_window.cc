@@ -1,7 +1,5 @@
 #include "client/client_window.h"
 
-#include <cstdlib>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include "client/condition_value.h"
 #include "client/lookup_window.h"
@@ -47,8 +46,11 @@ struct EntryField {
   int index;
   const char* label;
 };
-constexpr EntryField kEntryFields[] = {{0, "队列 Queue"}, {1, "公司 Company"}, {2, "用户 User"},
-                                       {4, "数据库 Database"}, {5, "日志后缀 Log suffix"}};
+constexpr EntryField kEntryFields[] = {{0, "队列 Queue"},
+                                       {1, "公司 Company"},
+                                       {2, "用户 User"},
+                                       {4, "数据库 Database"},
+                                       {5, "日志后缀 Log suffix"}};
 
 }  // namespace
 
@@ -61,7 +63,8 @@ ClientWindow::ClientWindow(const Variant& entry, std::string plugin, QWidget* pa
 
   auto* parameters = Own<TGroupBox>(QStringLiteral("作业参数 Job parameters"), this);
   auto* form = new QFormLayout(parameters);
-  for (const EntryField& f : kEntryFields) AddField(form, QString::fromUtf8(f.label), ElementOf(entry_, f.index));
+  for (const EntryField& f : kEntryFields)
+    AddField(form, QString::fromUtf8(f.label), ElementOf(entry_, f.index));
   Variant job = ElementOf(entry_, 3);
   for (const JobField& f : kJobFields) AddField(form, QString::fromUtf8(f.label), ElementOf(job, f.index));
 
@@ -81,10 +84,13 @@ ClientWindow::ClientWindow(const Variant& entry, std::string plugin, QWidget* pa
   Variant condition = ElementOf(job, kConditionIndex);
   std::string mark = ElementOf(condition, 0).IsArray() ? std::string() : ElementOf(condition, 0).ToText();
   if (condition.IsArray() && mark == "\x05") {
+    QList<QStringList> rows;
+    rows.reserve(condition.HighBound());
     for (int i = 1; i <= condition.HighBound(); ++i) {
       Variant item = condition.At(i);
-      date_panel_->AddItem({TextOf(item.IsArray() ? ElementOf(item, 0) : item)});
+      rows.append({TextOf(item.IsArray() ? ElementOf(item, 0) : item)});
     }
+    date_panel_->SetItems(rows);
     date_panel_->SetUserChoice(false);
   } else {
     int first = condition.IsArray() && mark == "\x04" ? 1 : 0;
@@ -128,7 +134,8 @@ Variant ClientWindow::Parameters() const {
   Variant job = ElementOf(entry_, 3);
   std::vector<Variant> job_items(11);
   job_items[0] = ElementOf(job, 0);
-  for (size_t i = 0; i < std::size(kJobFields); ++i) job_items[kJobFields[i].index] = text(fields_[entry_count + i]);
+  for (size_t i = 0; i < std::size(kJobFields); ++i)
+    job_items[kJobFields[i].index] = text(fields_[entry_count + i]);
   job_items[kConditionIndex] = PanelCondition(*date_panel_);
   job_items[10] = ElementOf(job, 10);
   std::vector<Variant> items(6);
@@ -147,7 +154,8 @@ QString ClientWindow::JobText(int job_index) const {
 QString ClientWindow::OutputDirectory() const {
   TQuintorIniS ini;
   if (ini.ServerPath.empty()) return QString();
-  return QString::fromStdString(ini.ServerPath) + QStringLiteral("S_DATA/") + fields_[2]->text() + QLatin1Char('/');
+  return QString::fromStdString(ini.ServerPath) + QStringLiteral("S_DATA/") + fields_[2]->text() +
+         QLatin1Char('/');
 }
 
 RunOutcome ClientWindow::Run() {
@@ -165,17 +173,21 @@ RunOutcome ClientWindow::Run() {
   } else {
     bool ok = ExitStatus(outcome) == 0;
     text += ok ? QStringLiteral("The export succeeded.\n") : QStringLiteral("The export failed.\n");
-    if (outcome.raised) text += QStringLiteral("The job raised: ") + QString::fromStdString(outcome.error) + "\n";
+    if (outcome.raised)
+      text += QStringLiteral("The job raised: ") + QString::fromStdString(outcome.error) + "\n";
     text += QStringLiteral("Result:  ") + QString::fromStdString(outcome.result_text) + "\n";
     text += QStringLiteral("Message: ") + QString::fromStdString(outcome.message_text) + "\n";
-    QString dir = OutputDirectory();
+    // The files of a failed run are those of an earlier one: named only after success.
+    QString dir = ok ? OutputDirectory() : QString();
     if (!dir.isEmpty()) {
       text += QStringLiteral("Interface files in ") + dir + ":\n";
       for (int index : {1, 4, 5, 7}) {
         QString name = JobText(index);
         QFileInfo file(dir + name);
         text += QStringLiteral("  ") + name +
-                (file.exists() ? QStringLiteral("  (%1 bytes)").arg(file.size()) : QStringLiteral("  (missing)")) + "\n";
+                (file.exists() ? QStringLiteral("  (%1 bytes)").arg(file.size())
+                               : QStringLiteral("  (missing)")) +
+                "\n";
       }
     }
   }
@@ -195,13 +207,16 @@ void ClientWindow::AnswerLookup(QWidget* control) {
   if (control == nullptr) return;
   QStringList dates;
   try {
-    for (const std::string& d : ReadVoucherDates(fields_[3]->text().toStdString())) dates.append(QString::fromStdString(d));
+    for (const std::string& d : ReadVoucherDates(fields_[3]->text().toStdString()))
+      dates.append(QString::fromStdString(d));
   } catch (const std::exception& e) {
-    outcome_->setPlainText(QStringLiteral("The voucher dates cannot be read: ") + QString::fromUtf8(e.what()));
+    outcome_->setPlainText(QStringLiteral("The voucher dates cannot be read: ") +
+                           QString::fromUtf8(e.what()));
     return;
   }
   auto* edit = qobject_cast<QLineEdit*>(control);
-  QString chosen = Chooser(QStringLiteral("传票日期 Voucher dates"), dates, edit != nullptr ? edit->text() : QString());
+  QString chosen =
+      Chooser(QStringLiteral("传票日期 Voucher dates"), dates, edit != nullptr ? edit->text() : QString());
   if (chosen.isEmpty()) return;
   if (edit != nullptr) {
     edit->setText(chosen);

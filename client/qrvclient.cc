@@ -10,6 +10,7 @@
 // the one of the entry's installation is taken.
 // --screenshot renders the window offscreen after start-up (after the run
 // with --run) into PNG and exits: 0 when written (and the run committed).
+// A display that cannot be opened ends the client with status 2 and the reason.
 #include <limits.h>
 #include <stdlib.h>
 
@@ -22,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "batch/ui/qt/display_check.h"
 #include "client/client_window.h"
 #include "demo/installation.h"
 #include "host/entry_file.h"
@@ -60,6 +62,13 @@ int main(int argc, char** argv) {
   if (HasOption(argc, argv, "--screenshot") && getenv("QT_QPA_PLATFORM") == nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  // Qt would end the process on a display it cannot open: say why instead.
+  std::string no_display;
+  if (!qrv::ui::DisplayAnswers(&no_display)) {
+    std::fprintf(stderr, "qrvclient: no window can be shown: %s (--screenshot needs no display)\n",
+                 no_display.c_str());
+    return 2;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("qrvclient"));
   QCommandLineParser parser;
@@ -67,12 +76,14 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   QCommandLineOption entry_option(QStringLiteral("entry"), QStringLiteral("queue entry file (JSON)"),
                                   QStringLiteral("FILE"));
-  QCommandLineOption plugin_option(QStringLiteral("plugin"), QStringLiteral("batch plug-in (default: GLEX07S.so)"),
+  QCommandLineOption plugin_option(QStringLiteral("plugin"),
+                                   QStringLiteral("batch plug-in (default: GLEX07S.so)"),
                                    QStringLiteral("FILE"));
   QCommandLineOption screenshot_option(QStringLiteral("screenshot"),
                                        QStringLiteral("render the window into a PNG file and exit"),
                                        QStringLiteral("FILE"));
-  QCommandLineOption run_option(QStringLiteral("run"), QStringLiteral("with --screenshot: run the export first"));
+  QCommandLineOption run_option(QStringLiteral("run"),
+                                QStringLiteral("with --screenshot: run the export first"));
   parser.addOptions({entry_option, plugin_option, screenshot_option, run_option});
   parser.process(app);
 
@@ -84,7 +95,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (getenv("QRV_REGISTRY") == nullptr) {
-    std::string registry = QFileInfo(QString::fromStdString(entry_file)).absolutePath().toStdString() + "/registry.reg";
+    std::string registry =
+        QFileInfo(QString::fromStdString(entry_file)).absolutePath().toStdString() + "/registry.reg";
     if (QFileInfo::exists(QString::fromStdString(registry))) setenv("QRV_REGISTRY", registry.c_str(), 1);
   }
   qrv::Variant entry;

@@ -19,18 +19,19 @@ namespace {
 // The library's glyphs, 19 x 14, drawn here pixel by pixel: a raised grey box
 // on olive (the transparent colour); a blue tick for checked, a blue
 // question mark for grayed. Colours from the 16-colour palette.
-const char* const kBox[14] = {
-    "ooowwwwwwwwwwwwkooo", "ooowggggggggggdkooo", "ooowggggggggggdkooo", "ooowggggggggggdkooo",
-    "ooowggggggggggdkooo", "ooowggggggggggdkooo", "ooowggggggggggdkooo", "ooowggggggggggdkooo",
-    "ooowggggggggggdkooo", "ooowggggggggggdkooo", "ooowggggggggggdkooo", "ooowdddddddddddkooo",
-    "oookkkkkkkkkkkkkooo", "ooooooooooooooooooo"};
+const char* const kBox[14] = {"ooowwwwwwwwwwwwkooo", "ooowggggggggggdkooo", "ooowggggggggggdkooo",
+                              "ooowggggggggggdkooo", "ooowggggggggggdkooo", "ooowggggggggggdkooo",
+                              "ooowggggggggggdkooo", "ooowggggggggggdkooo", "ooowggggggggggdkooo",
+                              "ooowggggggggggdkooo", "ooowggggggggggdkooo", "ooowdddddddddddkooo",
+                              "oookkkkkkkkkkkkkooo", "ooooooooooooooooooo"};
 
 struct Mark {
   int y;
   std::initializer_list<int> xs;
 };
-const Mark kTick[] = {{3, {11, 12}},        {4, {10, 11, 12}},   {5, {5, 9, 10, 11}}, {6, {5, 6, 8, 9, 10}},
-                      {7, {5, 6, 7, 8, 9}}, {8, {6, 7, 8}},      {9, {7}}};
+const Mark kTick[] = {
+    {3, {11, 12}},  {4, {10, 11, 12}}, {5, {5, 9, 10, 11}}, {6, {5, 6, 8, 9, 10}}, {7, {5, 6, 7, 8, 9}},
+    {8, {6, 7, 8}}, {9, {7}}};
 const Mark kQuestion[] = {{2, {7, 8, 9, 10}}, {3, {6, 7, 10, 11}}, {4, {10, 11}}, {5, {9, 10}},
                           {6, {8, 9}},        {7, {8, 9}},         {9, {8, 9}}};
 
@@ -62,9 +63,12 @@ QPixmap Transparent(const QImage& image) {
 
 QImage TBitCheckBox::LibraryGlyph(TCheckBoxState state) {
   switch (state) {
-    case cbChecked: return DrawGlyph(kTick, std::size(kTick));
-    case cbGrayed: return DrawGlyph(kQuestion, std::size(kQuestion));
-    default: return DrawGlyph(nullptr, 0);
+    case cbChecked:
+      return DrawGlyph(kTick, std::size(kTick));
+    case cbGrayed:
+      return DrawGlyph(kQuestion, std::size(kQuestion));
+    default:
+      return DrawGlyph(nullptr, 0);
   }
 }
 
@@ -127,15 +131,21 @@ void TBitCheckBox::SetGlyph(TCheckBoxState state, const QImage& image) {
 }
 
 void TBitCheckBox::SetNumGlyphs(TCheckBoxState state, int n) {
-  num_glyphs_[state] = std::clamp(n, 1, 2);
+  num_glyphs_[state] = std::clamp(n, 1, 2);  // a check box has no pressed or down image
   update();
 }
 
 void TBitCheckBox::Toggle() {
   switch (state_) {
-    case cbUnchecked: SetState(allow_grayed_ ? cbGrayed : cbChecked); break;
-    case cbChecked: SetState(cbUnchecked); break;
-    case cbGrayed: SetState(cbChecked); break;
+    case cbUnchecked:
+      SetState(allow_grayed_ ? cbGrayed : cbChecked);
+      break;
+    case cbChecked:
+      SetState(cbUnchecked);
+      break;
+    case cbGrayed:
+      SetState(cbChecked);
+      break;
   }
 }
 
@@ -159,7 +169,8 @@ void TBitCheckBox::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TBitCheckBox::event(QEvent* event) {
-  if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent*>(event)->shortcutId() == shortcut_id_) {
+  if (event->type() == QEvent::Shortcut &&
+      static_cast<QShortcutEvent*>(event)->shortcutId() == shortcut_id_) {
     if (isEnabled() && focusPolicy() != Qt::NoFocus) {
       setFocus(Qt::ShortcutFocusReason);
       if (hasFocus()) Toggle();
@@ -174,8 +185,11 @@ void TBitCheckBox::changeEvent(QEvent* event) {
     case QEvent::EnabledChange:
     case QEvent::FontChange:
     case QEvent::PaletteChange:
-    case QEvent::StyleChange: update(); break;
-    default: break;
+    case QEvent::StyleChange:
+      update();
+      break;
+    default:
+      break;
   }
   QWidget::changeEvent(event);
 }
@@ -200,7 +214,9 @@ void TBitCheckBox::paintEvent(QPaintEvent*) {
   int w = bitmap.width() / count;
 
   QFontMetrics fm(font());
-  int text_width = fm.horizontalAdvance(QString(caption_).remove(QLatin1Char('&')));
+  // The caption less one "&": the marker of its accelerator ("&&" shows one "&").
+  int text_width = fm.horizontalAdvance(caption_);
+  if (caption_.contains(QLatin1Char('&'))) text_width -= fm.horizontalAdvance(QLatin1Char('&'));
   int text_height = fm.height();
   QRect caption;
   caption.setLeft(alignment_ == taRightJustify ? w + 4 : 1);

@@ -14,6 +14,10 @@ TGSpeedButton::TGSpeedButton(QWidget* parent) : QToolButton(parent) {
   setAutoRaise(true);
   setFocusPolicy(Qt::NoFocus);  // a speed button never takes the focus
   connect(this, &QAbstractButton::clicked, this, [this] { Click(); });
+  // The pressed and the down image follow the button's state.
+  connect(this, &QAbstractButton::pressed, this, [this] { ShowGlyph(); });
+  connect(this, &QAbstractButton::released, this, [this] { ShowGlyph(); });
+  connect(this, &QAbstractButton::toggled, this, [this] { ShowGlyph(); });
 }
 
 void TGSpeedButton::Click() {
@@ -42,7 +46,7 @@ void TGSpeedButton::SetGlyphIndex(int n) {
 }
 
 void TGSpeedButton::SetNumGlyphs(int n) {
-  num_glyphs_ = std::clamp(n, 1, 2);
+  num_glyphs_ = std::clamp(n, 1, 4);
   ShowGlyph();
 }
 
@@ -56,17 +60,26 @@ void TGSpeedButton::changeEvent(QEvent* event) {
   QToolButton::changeEvent(event);
 }
 
-// Image 0 while enabled; image 1 while disabled when the glyph holds two.
+// Down (a checked button) before pressed, each only when the picture has
+// its image; else the up image.
+int TGSpeedButton::EnabledImage() const {
+  if (isCheckable() && isChecked()) return num_glyphs_ >= 4 ? 3 : 0;
+  if (isDown()) return num_glyphs_ >= 3 ? 2 : 0;
+  return 0;
+}
+
+// The disabled state shows image 2 of the picture, else the shown image
+// greyed by the style.
 void TGSpeedButton::ShowGlyph() {
   if (glyph_.isNull()) {
     setIcon(QIcon());
     return;
   }
-  int w = glyph_.width() / num_glyphs_;
+  const int w = glyph_.width() / num_glyphs_;
+  auto image = [&](int i) { return QPixmap::fromImage(glyph_.copy(i * w, 0, w, glyph_.height())); };
   QIcon icon;
-  QPixmap normal = QPixmap::fromImage(glyph_.copy(0, 0, w, glyph_.height()));
-  icon.addPixmap(normal, QIcon::Normal);
-  if (num_glyphs_ == 2) icon.addPixmap(QPixmap::fromImage(glyph_.copy(w, 0, w, glyph_.height())), QIcon::Disabled);
+  icon.addPixmap(image(EnabledImage()), QIcon::Normal);
+  if (num_glyphs_ >= 2) icon.addPixmap(image(1), QIcon::Disabled);
   setIconSize(QSize(w, glyph_.height()));
   setIcon(icon);
 }

@@ -1,7 +1,9 @@
 // TGSpeedButton: a flat tool button whose picture is chosen by number from the
 // picture library (see picture_source.h). Without a picture the button shows
-// the number as its caption. A picture of two glyph images side by side shows
-// the second while the button is disabled.
+// the number as its caption. A picture holds up to four glyph images side by
+// side, as a speed button's glyph does: 1 up, 2 disabled, 3 pressed, 4 down
+// (a checked button). A state whose image the picture lacks shows image 1
+// (greyed, when disabled).
 //
 // Failures of the picture source are caught and shown as "读取 BMP 发生错误"
 // through the error reporter (error_reporter.h). GUI thread only.
@@ -31,7 +33,7 @@ class TGSpeedButton : public QToolButton {
   void SetGlyphIndex(int n);
   int HintIndex() const { return hint_index_; }
   void SetHintIndex(int n) { hint_index_ = n; }
-  // Clamped to 1..2.
+  // Clamped to 1..4.
   int NumGlyphs() const { return num_glyphs_; }
   void SetNumGlyphs(int n);
   QImage Glyph() const { return glyph_; }
@@ -47,6 +49,8 @@ class TGSpeedButton : public QToolButton {
 
  private:
   void ShowGlyph();
+  // The glyph image (from 0) of the enabled button in its current state.
+  int EnabledImage() const;
 
   int glyph_index_ = 0;
   int hint_index_ = 0;

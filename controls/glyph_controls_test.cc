@@ -2,6 +2,7 @@
 // widgets: states and clicks, glyph counts, the picture source, binding and
 // the look-up request.
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -187,6 +188,23 @@ TEST(BitCheckBox, GlyphCountsFollowTheBitmapAndAreClamped) {
   EXPECT_EQ(box.CheckedGlyph(), TBitCheckBox::LibraryGlyph(cbChecked));
 }
 
+// The caption's room is its width less that of one "&", its accelerator's
+// marker: "Save && Exit" shows "Save & Exit", and shows it whole.
+TEST(BitCheckBox, CaptionWithALiteralAmpersandIsShownWhole) {
+  TBitCheckBox box;
+  box.resize(200, 17);
+  box.SetCaption(QStringLiteral("Save && Exit"));
+  const QImage image = box.grab().toImage();
+  int rightmost = -1;
+  for (int x = 19; x < image.width(); ++x) {
+    for (int y = 0; y < image.height(); ++y) {
+      if (qGray(image.pixel(x, y)) < 128) rightmost = x;
+    }
+  }
+  const int left = 19 + 4;  // glyph width + 4
+  EXPECT_GE(rightmost, left + QFontMetrics(box.font()).horizontalAdvance(QStringLiteral("Save & Exit")) - 3);
+}
+
 TEST(BitCheckBox, Screenshot) {
   QWidget strip;
   strip.setAutoFillBackground(true);
@@ -198,12 +216,13 @@ TEST(BitCheckBox, Screenshot) {
     TLeftRight alignment;
   };
   std::vector<TBitCheckBox*> boxes;
-  for (Look l : {Look{"未选 unchecked", cbUnchecked, true, taRightJustify},
-                 Look{"已选 checked", cbChecked, true, taRightJustify},
-                 Look{"不定 grayed", cbGrayed, true, taRightJustify},
-                 Look{"停用 disabled", cbChecked, false, taRightJustify},
-                 Look{"左 left", cbChecked, true, taLeftJustify},
-                 Look{"&Focused", cbUnchecked, true, taRightJustify}}) {
+  for (Look l :
+       {Look{"未选 unchecked", cbUnchecked, true, taRightJustify},
+        Look{"已选 checked", cbChecked, true, taRightJustify},
+        Look{"不定 grayed", cbGrayed, true, taRightJustify},
+        Look{"停用 disabled", cbChecked, false, taRightJustify},
+        Look{"左 left", cbChecked, true, taLeftJustify}, Look{"&Focused", cbUnchecked, true, taRightJustify},
+        Look{"A && B", cbChecked, true, taRightJustify}}) {
     auto* box = new TBitCheckBox(&strip);
     box->SetCaption(QString::fromUtf8(l.caption));
     box->SetState(l.state);
@@ -250,14 +269,64 @@ TEST(GSpeedButton, TwoGlyphPictureShowsTheSecondWhenDisabled) {
   QImage picture;
   LoadBmp(&picture, 4);
   int h = picture.height();
-  QImage disabled = button.icon().pixmap(QSize(h, h), QIcon::Disabled).toImage().convertToFormat(picture.format());
-  QImage normal = button.icon().pixmap(QSize(h, h), QIcon::Normal).toImage().convertToFormat(picture.format());
+  QImage disabled =
+      button.icon().pixmap(QSize(h, h), QIcon::Disabled).toImage().convertToFormat(picture.format());
+  QImage normal =
+      button.icon().pixmap(QSize(h, h), QIcon::Normal).toImage().convertToFormat(picture.format());
   EXPECT_EQ(normal, picture.copy(0, 0, h, h));
   EXPECT_EQ(disabled, picture.copy(h, 0, h, h));
-  button.SetNumGlyphs(3);
-  EXPECT_EQ(button.NumGlyphs(), 2);
-  button.SetNumGlyphs(0);
-  EXPECT_EQ(button.NumGlyphs(), 1);
+}
+
+// Pictures of solid images of 19 x 19 side by side: picture N holds N images,
+// red, green, blue and yellow in that order.
+class StripSource : public PictureSource {
+ public:
+  int MaxId() override { return 4; }
+  bool Load(QImage* bitmap, int number) override {
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    *bitmap = QImage(19 * number, 19, QImage::Format_RGB32);
+    QPainter p(bitmap);
+    for (int i = 0; i < number; ++i) p.fillRect(19 * i, 0, 19, 19, colours[i]);
+    return true;
+  }
+};
+
+// A picture of up to four images, as a speed button's glyph: up, disabled,
+// pressed, down (checked); a state whose image is missing shows the up image.
+// The count is clamped to 1..4.
+TEST(GSpeedButton, PicturesOfUpToFourImages) {
+  StripSource source;
+  InstalledSource installed(&source);
+  struct Case {
+    int images;
+    QColor pressed, down;
+  };
+  for (const Case& c : {Case{3, Qt::blue, Qt::red}, Case{4, Qt::blue, Qt::yellow}}) {
+    SCOPED_TRACE(c.images);
+    QWidget window;
+    TGSpeedButton button(&window);
+    button.resize(23, 23);
+    button.SetGlyphIndex(c.images);
+    ASSERT_TRUE(ShowActive(&window));
+    EXPECT_EQ(button.NumGlyphs(), c.images);
+    EXPECT_EQ(button.iconSize(), QSize(19, 19));
+    auto centre = [&] { return button.grab().toImage().pixelColor(11, 11); };
+    EXPECT_EQ(centre(), QColor(Qt::red));
+    QTest::mousePress(&button, Qt::LeftButton);
+    EXPECT_EQ(centre(), c.pressed);
+    QTest::mouseRelease(&button, Qt::LeftButton);
+    EXPECT_EQ(centre(), QColor(Qt::red));
+    button.setCheckable(true);
+    button.setChecked(true);
+    EXPECT_EQ(centre(), c.down);
+    button.setEnabled(false);
+    EXPECT_EQ(centre(), QColor(Qt::green));
+  }
+  TGSpeedButton button;
+  for (auto [given, kept] : std::vector<std::pair<int, int>>{{0, 1}, {2, 2}, {4, 4}, {5, 4}}) {
+    button.SetNumGlyphs(given);
+    EXPECT_EQ(button.NumGlyphs(), kept) << given;
+  }
 }
 
 TEST(GSpeedButton, SourceFailureIsReportedAndTheNumberKept) {

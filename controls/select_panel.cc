@@ -8,10 +8,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSet>
 #include <QTreeWidgetItem>
 #include <algorithm>
+#include <vector>
 
 #include "controls/lookup_request.h"
+#include "platform/ascii_case.h"
 
 namespace qrv {
 namespace {
@@ -41,15 +44,16 @@ void AutoSize(QLabel* label) {
 
 TSelectPanel::TSelectPanel(QWidget* parent, QWidget* owner, bool design_mode)
     : QGroupBox(parent), owner_(owner), design_mode_(design_mode) {
+  collator_.setCaseSensitivity(Qt::CaseInsensitive);
   in_layout_ = true;
   resize(353, 45);
   begin_words_ = {QStringLiteral("起"), QStringLiteral("起")};
   final_words_ = {QStringLiteral("止"), QStringLiteral("止")};
   hint_word_ = QStringLiteral("区间选择");
-  child_hints_ = {QStringLiteral("用户自定输入方式"), QStringLiteral("区间选择-起始信息"),
+  child_hints_ = {QStringLiteral("用户自定输入方式"),      QStringLiteral("区间选择-起始信息"),
                   QStringLiteral("区间选择-起始信息开窗"), QStringLiteral("区间选择-截止信息"),
                   QStringLiteral("区间选择-截止信息开窗"), QStringLiteral("多选-己选择的信息"),
-                  QStringLiteral("多选-信息开窗"), QStringLiteral("多选-删除一笔信息"),
+                  QStringLiteral("多选-信息开窗"),         QStringLiteral("多选-删除一笔信息"),
                   QStringLiteral("多选-删除己选信息")};
   CreateSubControls(design_mode);
   ApplyHints();
@@ -158,14 +162,16 @@ void TSelectPanel::CreateSubControls(bool design_mode) {
   // Rows inserted directly into the list are put in order once control
   // returns to the event loop, while the list is kept sorted.
   connect(list_view_->model(), &QAbstractItemModel::rowsInserted, this, [this] {
-    if (sort_list_box_ && !sorting_) QMetaObject::invokeMethod(this, [this] { SortRows(); }, Qt::QueuedConnection);
+    if (sort_list_box_ && !sorting_)
+      QMetaObject::invokeMethod(
+          this, [this] { SortRows(); }, Qt::QueuedConnection);
   });
 
   installEventFilter(this);
-  for (QWidget* w : std::initializer_list<QWidget*>{type_check_box_, range_panel_, begin_label_, begin_edit_,
-                                                   begin_f2_, end_label_, end_edit_, end_f2_, list_panel_,
-                                                   list_f2_, delete_button_, clear_button_, list_view_,
-                                                   list_view_->viewport()}) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{type_check_box_, range_panel_, begin_label_, begin_edit_, begin_f2_,
+                                       end_label_, end_edit_, end_f2_, list_panel_, list_f2_, delete_button_,
+                                       clear_button_, list_view_, list_view_->viewport()}) {
     WireSubControl(w);
   }
 }
@@ -324,7 +330,8 @@ void TSelectPanel::ArrangeHorizontal(QWidget* page) {
   if (can_open_win_) {
     edit_width = ((pw - begin_label_->x() - begin_label_->width() - 2 - begin_f2_->width() - 2 -
                    end_label_->width() - 2 - end_f2_->width() - 2) /
-                  2) - 1;
+                  2) -
+                 1;
     begin_edit_->setGeometry(edit_left, top, edit_width, begin_edit_->height());
     begin_f2_->move(RightOf(begin_edit_) + 2, top);
     end_label_->move(RightOf(begin_f2_) + 2, top);
@@ -347,9 +354,8 @@ void TSelectPanel::ArrangeVertical(QWidget* page) {
   int a = (ph - begin_edit_->height() - end_edit_->height()) / 3;
   begin_label_->move(2, a);
   int edit_left = RightOf(begin_label_) + 2;
-  int edit_width = can_open_win_
-                       ? pw - begin_label_->x() - begin_label_->width() - begin_f2_->width() - 4
-                       : pw - begin_label_->x() - begin_label_->width() - 2;
+  int edit_width = can_open_win_ ? pw - begin_label_->x() - begin_label_->width() - begin_f2_->width() - 4
+                                 : pw - begin_label_->x() - begin_label_->width() - 2;
   begin_edit_->setGeometry(edit_left, a, edit_width, begin_edit_->height());
   begin_f2_->move(RightOf(begin_edit_) + 1, a);
   end_label_->move(2, a + begin_label_->y() + begin_edit_->height());
@@ -401,7 +407,7 @@ void TSelectPanel::SetChildHints(const QStringList& hints) {
 }
 
 void TSelectPanel::ApplyHints() {
-  QWidget* controls[] = {type_check_box_, begin_edit_, begin_f2_, end_edit_,    end_f2_,
+  QWidget* controls[] = {type_check_box_, begin_edit_, begin_f2_,      end_edit_,    end_f2_,
                          list_view_,      list_f2_,    delete_button_, clear_button_};
   for (int i = 0; i < static_cast<int>(std::size(controls)) && i < child_hints_.size(); ++i) {
     controls[i]->setToolTip(child_hints_[i]);
@@ -441,16 +447,19 @@ void TSelectPanel::SetGlyphIndex(int n) {
 void TSelectPanel::DeleteClicked() {
   bool accept = true;
   if (!design_mode_ && OnDeleteClick) OnDeleteClick(delete_button_, accept);
-  if (!accept) return;
-  int i = 0;
-  while (i < list_view_->topLevelItemCount()) {
-    QTreeWidgetItem* item = list_view_->topLevelItem(i);
-    if (item->isSelected()) {
-      delete item;  // the successor now stands at index i
+  if (!accept || list_view_->selectedItems().isEmpty()) return;
+  // Every selected row goes; the others keep their order.
+  const TakenRows taken = TakeRows();
+  const QSet<QTreeWidgetItem*> selected(taken.selected.begin(), taken.selected.end());
+  QList<QTreeWidgetItem*> kept;
+  for (QTreeWidgetItem* item : taken.rows) {
+    if (selected.contains(item)) {
+      delete item;
     } else {
-      ++i;
+      kept.append(item);
     }
   }
+  PutRows(kept, taken);
 }
 
 void TSelectPanel::ClearClicked() {
@@ -475,42 +484,67 @@ void TSelectPanel::HeaderClicked(int column) {
 }
 
 int TSelectPanel::CompareRows(const QTreeWidgetItem* a, const QTreeWidgetItem* b) const {
-  QCollator collator;
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
   int order[3] = {sort_column_, 0, 1};
   int result = 0;
   for (int i = 0; i < 3 && result == 0; ++i) {
     if (i > 0 && order[i] == sort_column_) continue;
     if (i == 2 && order[2] == order[1]) continue;
     // Case folded first: not every collation backend honours the case setting.
-    result = collator.compare(a->text(order[i]).toCaseFolded(), b->text(order[i]).toCaseFolded());
+    result = collator_.compare(a->text(order[i]).toCaseFolded(), b->text(order[i]).toCaseFolded());
   }
   result = (result > 0) - (result < 0);
   return sort_ascending_ ? result : -result;
 }
 
+bool TSelectPanel::RowBefore(const QTreeWidgetItem* a, const QTreeWidgetItem* b) const {
+  return CompareRows(a, b) < 0;
+}
+
 void TSelectPanel::SortRows() {
-  sorting_ = true;
-  QTreeWidgetItem* current = list_view_->currentItem();
-  QList<QTreeWidgetItem*> rows;
-  QList<QTreeWidgetItem*> selected = list_view_->selectedItems();
-  while (list_view_->topLevelItemCount() > 0) rows.append(list_view_->takeTopLevelItem(0));
+  const TakenRows taken = TakeRows();
+  QList<QTreeWidgetItem*> rows = taken.rows;
   std::stable_sort(rows.begin(), rows.end(),
-                   [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return CompareRows(a, b) < 0; });
+                   [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return RowBefore(a, b); });
+  PutRows(rows, taken);
+}
+
+TSelectPanel::TakenRows TSelectPanel::TakeRows() {
+  TakenRows taken;
+  taken.current = list_view_->currentItem();
+  taken.selected = list_view_->selectedItems();
+  sorting_ = true;
+  taken.rows = list_view_->invisibleRootItem()->takeChildren();
+  return taken;
+}
+
+void TSelectPanel::PutRows(const QList<QTreeWidgetItem*>& rows, const TakenRows& taken) {
   list_view_->addTopLevelItems(rows);
-  for (QTreeWidgetItem* item : selected) item->setSelected(true);
-  if (current != nullptr) list_view_->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+  const QSet<QTreeWidgetItem*> present(rows.begin(), rows.end());
+  for (QTreeWidgetItem* item : taken.selected) {
+    if (present.contains(item)) item->setSelected(true);
+  }
+  if (present.contains(taken.current)) {
+    list_view_->setCurrentItem(taken.current, 0, QItemSelectionModel::NoUpdate);
+  }
   sorting_ = false;
 }
 
 QTreeWidgetItem* TSelectPanel::AddItem(const QStringList& row) {
   auto* item = new QTreeWidgetItem(row);
-  sorting_ = true;
   int at = list_view_->topLevelItemCount();
   if (sort_list_box_) {
-    at = 0;
-    while (at < list_view_->topLevelItemCount() && CompareRows(list_view_->topLevelItem(at), item) <= 0) ++at;
+    // After the rows that sort before it or equal to it: a binary search.
+    int low = 0;
+    while (low < at) {
+      const int middle = low + (at - low) / 2;
+      if (RowBefore(item, list_view_->topLevelItem(middle))) {
+        at = middle;
+      } else {
+        low = middle + 1;
+      }
+    }
   }
+  sorting_ = true;
   list_view_->insertTopLevelItem(at, item);
   sorting_ = false;
   return item;
@@ -522,17 +556,38 @@ void TSelectPanel::SetCheckDuplicate(TCheckDuplicate value) {
   if (!InRangeMode()) RemoveDuplicates();
 }
 
+// Deletes every row whose caption equals that of the row before it (as the
+// rows stand before any is deleted), in one pass over the list.
 void TSelectPanel::RemoveDuplicates() {
   if (check_duplicate_ == cd_None) return;
-  for (int i = list_view_->topLevelItemCount() - 1; i >= 1; --i) {
-    QString a = list_view_->topLevelItem(i)->text(0);
-    QString b = list_view_->topLevelItem(i - 1)->text(0);
-    if (check_duplicate_ == cd_CaseInsensitive) {
-      a = a.toUpper();
-      b = b.toUpper();
-    }
-    if (a == b) delete list_view_->topLevelItem(i);
+  const int count = list_view_->topLevelItemCount();
+  auto key = [this](const QTreeWidgetItem* item) {
+    const QString caption = item->text(0);
+    // Upper case as the system has it: ASCII letters only.
+    return check_duplicate_ == cd_CaseInsensitive ? QString::fromStdString(UpperAscii(caption.toStdString()))
+                                                  : caption;
+  };
+  std::vector<bool> duplicate(static_cast<size_t>(count), false);
+  bool any = false;
+  QString previous;
+  for (int i = 0; i < count; ++i) {
+    QString current = key(list_view_->topLevelItem(i));
+    duplicate[static_cast<size_t>(i)] = i > 0 && current == previous;
+    any = any || duplicate[static_cast<size_t>(i)];
+    previous = std::move(current);
   }
+  if (!any) return;
+  const TakenRows taken = TakeRows();
+  QList<QTreeWidgetItem*> kept;
+  kept.reserve(taken.rows.size());
+  for (qsizetype i = 0; i < taken.rows.size(); ++i) {
+    if (duplicate[static_cast<size_t>(i)]) {
+      delete taken.rows[i];
+    } else {
+      kept.append(taken.rows[i]);
+    }
+  }
+  PutRows(kept, taken);
 }
 
 QList<QStringList> TSelectPanel::Items() const {
@@ -548,7 +603,17 @@ QList<QStringList> TSelectPanel::Items() const {
 
 void TSelectPanel::SetItems(const QList<QStringList>& rows) {
   list_view_->clear();
-  for (const QStringList& row : rows) AddItem(row);
+  QList<QTreeWidgetItem*> items;
+  items.reserve(rows.size());
+  for (const QStringList& row : rows) items.append(new QTreeWidgetItem(row));
+  // As many AddItem calls would place them: sorted, equal rows in their order.
+  if (sort_list_box_) {
+    std::stable_sort(items.begin(), items.end(),
+                     [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return RowBefore(a, b); });
+  }
+  sorting_ = true;
+  list_view_->addTopLevelItems(items);
+  sorting_ = false;
 }
 
 QStringList TSelectPanel::ColumnCaptions() const {
@@ -566,7 +631,8 @@ void TSelectPanel::SetColumnCaptions(const QStringList& captions) {
 QList<TListColumn> TSelectPanel::Columns() const {
   QList<TListColumn> columns;
   QTreeWidgetItem* header = list_view_->headerItem();
-  for (int c = 0; c < list_view_->columnCount(); ++c) columns.append({header->text(c), list_view_->columnWidth(c)});
+  for (int c = 0; c < list_view_->columnCount(); ++c)
+    columns.append({header->text(c), list_view_->columnWidth(c)});
   return columns;
 }
 
@@ -656,8 +722,8 @@ void TSelectPanel::SetFocus() {
 
 // ---- sub-control events presented as the panel's ----
 
-// The list view and the edits are their own Sender; every other sub-control
-// (and the panel) is presented as the panel.
+// For mouse and click events: the list view and the edits are their own
+// Sender; every other sub-control (and the panel) is presented as the panel.
 QObject* TSelectPanel::EventSender(QObject* watched) const {
   if (watched == list_view_->viewport()) return list_view_;
   if (qobject_cast<TPellListView*>(watched) != nullptr || qobject_cast<TPellMaskEdit*>(watched) != nullptr) {
@@ -677,8 +743,8 @@ bool TSelectPanel::eventFilter(QObject* watched, QEvent* event) {
   bool is_button = qobject_cast<TGSpeedButton*>(watched) != nullptr;
   // Clicks come from the pages, labels, edits and the list (and the panel itself).
   bool clickable = !is_button && watched != type_check_box_;
-  bool keyed = watched == type_check_box_ || watched == begin_edit_ || watched == end_edit_ ||
-               watched == list_view_;
+  bool keyed =
+      watched == type_check_box_ || watched == begin_edit_ || watched == end_edit_ || watched == list_view_;
   QObject* sender = EventSender(watched);
   // A mouse event that a child ignored travels on to its parents; it is
   // presented once, by the innermost widget under the mouse.
@@ -690,18 +756,22 @@ bool TSelectPanel::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
       auto* m = static_cast<QMouseEvent*>(event);
       if (m->button() == Qt::LeftButton) pressed_ = source;
-      if (OnMouseDown) OnMouseDown(sender, m->button(), m->modifiers(), PanelPoint(sender, source, m->position().toPoint()));
+      if (OnMouseDown)
+        OnMouseDown(sender, m->button(), m->modifiers(), PanelPoint(sender, source, m->position().toPoint()));
       break;
     }
     case QEvent::MouseMove: {
       auto* m = static_cast<QMouseEvent*>(event);
-      if (OnMouseMove) OnMouseMove(sender, m->modifiers(), PanelPoint(sender, source, m->position().toPoint()));
+      if (OnMouseMove)
+        OnMouseMove(sender, m->modifiers(), PanelPoint(sender, source, m->position().toPoint()));
       break;
     }
     case QEvent::MouseButtonRelease: {
       auto* m = static_cast<QMouseEvent*>(event);
-      if (OnMouseUp) OnMouseUp(sender, m->button(), m->modifiers(), PanelPoint(sender, source, m->position().toPoint()));
-      bool click = m->button() == Qt::LeftButton && pressed_ == source && source->rect().contains(m->position().toPoint());
+      if (OnMouseUp)
+        OnMouseUp(sender, m->button(), m->modifiers(), PanelPoint(sender, source, m->position().toPoint()));
+      bool click = m->button() == Qt::LeftButton && pressed_ == source &&
+                   source->rect().contains(m->position().toPoint());
       if (m->button() == Qt::LeftButton) pressed_ = nullptr;
       if (click && clickable && OnClick) OnClick(sender);
       break;
@@ -709,19 +779,20 @@ bool TSelectPanel::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
       if (!is_button && OnDblClick) OnDblClick(sender);
       break;
+    // Key events come with the sub-control that has them as Sender.
     case QEvent::KeyPress:
       if (keyed) {
         auto* k = static_cast<QKeyEvent*>(event);
-        if (OnKeyDown) OnKeyDown(sender, k);
+        if (OnKeyDown) OnKeyDown(watched, k);
         if (OnKeyPress && !k->text().isEmpty()) {
           QString key = k->text();
-          OnKeyPress(sender, key);
+          OnKeyPress(watched, key);
           if (key.isEmpty()) return true;  // the handler swallowed the character
         }
       }
       break;
     case QEvent::KeyRelease:
-      if (keyed && OnKeyUp) OnKeyUp(sender, static_cast<QKeyEvent*>(event));
+      if (keyed && OnKeyUp) OnKeyUp(watched, static_cast<QKeyEvent*>(event));
       break;
     case QEvent::DragMove:
       if (!is_button && OnDragOver) {

@@ -20,6 +20,7 @@
 #ifndef QRV_CONTROLS_SELECT_PANEL_H_
 #define QRV_CONTROLS_SELECT_PANEL_H_
 
+#include <QCollator>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -142,7 +143,8 @@ class TSelectPanel : public QGroupBox {
   // Rows: caption, then the sub-items.
   QList<QStringList> Items() const;
   void SetItems(const QList<QStringList>& rows);
-  // Adds one row (kept in order when SortListBox).
+  // Adds one row (kept in order when SortListBox: after the rows that sort
+  // before it or equal to it).
   QTreeWidgetItem* AddItem(const QStringList& row);
   int OtherHeight() const { return other_height_; }
   void SetOtherHeight(int h) { other_height_ = h; }
@@ -252,6 +254,19 @@ class TSelectPanel : public QGroupBox {
   void ClearClicked();
   void HeaderClicked(int column);
   void RemoveDuplicates();
+  bool RowBefore(const QTreeWidgetItem* a, const QTreeWidgetItem* b) const;
+  // All rows taken out of the list at once (in list order), with the current
+  // and the selected ones. PutRows puts the given rows back at once and
+  // restores the current and selected ones among them; rows deleted in
+  // between are simply not given. Between the two, inserted rows do not
+  // trigger sorting.
+  struct TakenRows {
+    QList<QTreeWidgetItem*> rows;
+    QTreeWidgetItem* current = nullptr;
+    QList<QTreeWidgetItem*> selected;
+  };
+  TakenRows TakeRows();
+  void PutRows(const QList<QTreeWidgetItem*>& rows, const TakenRows& taken);
   QObject* EventSender(QObject* watched) const;
   QPoint PanelPoint(QObject* sender, QWidget* source, QPoint pos) const;
   void FocusChanged(QWidget* old_focus, QWidget* new_focus);
@@ -276,6 +291,7 @@ class TSelectPanel : public QGroupBox {
   bool in_layout_ = false;
   bool sorting_ = false;
   QWidget* pressed_ = nullptr;  // the sub-control of the last left press, for clicks
+  QCollator collator_;          // the row comparison's: locale-aware, case-insensitive
 
   bool auto_change_date_site_ = true;
   QStringList begin_words_;

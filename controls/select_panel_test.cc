@@ -69,9 +69,9 @@ TEST(SelectPanel, StateAfterCreation) {
   EXPECT_TRUE(panel.CanOpenWin());
   EXPECT_EQ(panel.CheckDuplicate(), cd_None);
   EXPECT_EQ(panel.ChildHints(),
-            (QStringList{"用户自定输入方式", "区间选择-起始信息", "区间选择-起始信息开窗", "区间选择-截止信息",
-                         "区间选择-截止信息开窗", "多选-己选择的信息", "多选-信息开窗", "多选-删除一笔信息",
-                         "多选-删除己选信息"}));
+            (QStringList{"用户自定输入方式", "区间选择-起始信息", "区间选择-起始信息开窗",
+                         "区间选择-截止信息", "区间选择-截止信息开窗", "多选-己选择的信息", "多选-信息开窗",
+                         "多选-删除一笔信息", "多选-删除己选信息"}));
   EXPECT_EQ(panel.ColumnCaptions(), QStringList{"Data"});
   EXPECT_EQ(panel.DateType(), dt_NoneCare);
   EXPECT_EQ(panel.DateSign(), "/");
@@ -102,8 +102,9 @@ TEST(SelectPanel, StateAfterCreation) {
   EXPECT_EQ(panel.BeginEdit()->height(), 24);
   EXPECT_EQ(panel.EndEdit()->height(), 24);
   EXPECT_EQ(panel.BeginEdit()->text(), "");
-  for (TGSpeedButton* b : {static_cast<TGSpeedButton*>(panel.BeginF2()), static_cast<TGSpeedButton*>(panel.EndF2()),
-                           static_cast<TGSpeedButton*>(panel.ListF2()), panel.DeleteButton(), panel.ClearButton()}) {
+  for (TGSpeedButton* b :
+       {static_cast<TGSpeedButton*>(panel.BeginF2()), static_cast<TGSpeedButton*>(panel.EndF2()),
+        static_cast<TGSpeedButton*>(panel.ListF2()), panel.DeleteButton(), panel.ClearButton()}) {
     EXPECT_EQ(b->size(), QSize(23, 23));
     EXPECT_TRUE(b->autoRaise());
   }
@@ -287,7 +288,7 @@ TEST(SelectPanel, StyleChangingCanVetoOrReplace) {
   panel.OnStyleChange = [&](QObject*, TSelectStyle old_style, TSelectStyle new_style) {
     EXPECT_EQ(old_style, sp_Range);
     EXPECT_EQ(new_style, sp_UserChoice);
-    EXPECT_EQ(panel.Style(), sp_Range);  // Style takes the value after the event
+    EXPECT_EQ(panel.Style(), sp_Range);              // Style takes the value after the event
     EXPECT_FALSE(panel.TypeCheckBox()->isHidden());  // after the layout
     log.push_back("change");
   };
@@ -354,6 +355,78 @@ TEST(SelectPanel, DuplicateRemovalByCheckDuplicate) {
   range.SetItems({{"x"}, {"X"}});
   range.SetCheckDuplicate(cd_CaseInsensitive);
   EXPECT_EQ(Captions(range), (QStringList{"x", "X"}));
+}
+
+// Without regard to case means the system's upper case: ASCII letters only.
+// Letters beyond ASCII that differ in case (a-umlaut, full-width a) are two
+// values.
+TEST(SelectPanel, CaseInsensitiveDuplicatesDifferInAsciiLettersOnly) {
+  struct Case {
+    QStringList rows;
+    QStringList left;
+  };
+  const Case cases[] = {
+      {{"ab1", "AB1"}, {"ab1"}},
+      {{"\u00e4", "\u00c4"}, {"\u00e4", "\u00c4"}},
+      {{"\uff41", "\uff21"}, {"\uff41", "\uff21"}},
+      {{"\u00e4b", "\u00e4B"}, {"\u00e4b"}},
+  };
+  for (const Case& c : cases) {
+    TSelectPanel panel;
+    panel.SetStyle(sp_Discrete);
+    panel.SetItems({{c.rows[0]}, {c.rows[1]}});
+    panel.SetCheckDuplicate(cd_CaseInsensitive);
+    EXPECT_EQ(Captions(panel), c.left) << c.rows.join(',').toStdString();
+  }
+}
+
+// A long list keeps every rule: sorted as rows are set or added (rows that
+// compare equal in the order they came, an added one after its equals),
+// adjacent duplicates removed once, the selection and the current row kept
+// through sorting and removal, the selected rows deleted.
+TEST(SelectPanel, LongListKeepsTheListRules) {
+  const int n = 3000;
+  // Captions 20000000..20002999 in a scrambled order (7919 is prime to n).
+  QList<QStringList> rows;
+  for (int i = 0; i < n; ++i) rows.append({QString::number(20000000 + (i * 7919) % n)});
+  rows.append({"X"});
+  rows.append({"x"});
+  Form form;
+  TSelectPanel& panel = *form.panel;
+  panel.SetStyle(sp_Discrete);
+  panel.SetSortListBox(true);
+  panel.SetItems(rows);
+  panel.AddItem({"20000005"});
+  panel.AddItem({"X"});
+  ASSERT_TRUE(ShowActive(&form));
+  QStringList captions = Captions(panel);
+  ASSERT_EQ(captions.size(), n + 4);
+  for (int i = 0; i <= n; ++i) {
+    const int number = i <= 5 ? i : i - 1;
+    ASSERT_EQ(captions[i], QString::number(20000000 + number)) << i;
+  }
+  EXPECT_EQ(captions.mid(n + 1), (QStringList{"X", "x", "X"}));
+
+  QTreeWidget* list = panel.ListView();
+  list->topLevelItem(100)->setSelected(true);
+  list->setCurrentItem(list->topLevelItem(200), 0, QItemSelectionModel::NoUpdate);
+  panel.SetCheckDuplicate(cd_CaseInsensitive);
+  captions = Captions(panel);
+  ASSERT_EQ(captions.size(), n + 1);
+  EXPECT_EQ(captions.mid(4, 3), (QStringList{"20000004", "20000005", "20000006"}));
+  EXPECT_EQ(captions.last(), "X");
+  ASSERT_EQ(list->selectedItems().size(), 1);
+  EXPECT_EQ(list->selectedItems()[0]->text(0), "20000099");
+  EXPECT_EQ(list->currentItem()->text(0), "20000199");
+
+  list->clearSelection();
+  for (int i = 0; i < n; i += 2) list->topLevelItem(i)->setSelected(true);
+  QTest::mouseClick(panel.DeleteButton(), Qt::LeftButton);
+  captions = Captions(panel);
+  ASSERT_EQ(captions.size(), n / 2 + 1);
+  EXPECT_EQ(captions.first(), "20000001");
+  EXPECT_EQ(captions[n / 2 - 1], "20002999");
+  EXPECT_TRUE(list->selectedItems().isEmpty());
 }
 
 TEST(SelectPanel, SortingByHeaderClickAndRowComparison) {
@@ -489,7 +562,8 @@ TEST(SelectPanel, LeavingThePanelOrdersTheRange) {
   panel.BeginEdit()->setFocus();
   QTest::keyClicks(panel.BeginEdit(), "20");
   QTest::keyClick(panel.BeginEdit(), Qt::Key_Tab);  // to the end edit: still inside
-  ASSERT_TRUE(panel.EndEdit()->hasFocus() || panel.EndF2()->hasFocus() || panel.isAncestorOf(QApplication::focusWidget()));
+  ASSERT_TRUE(panel.EndEdit()->hasFocus() || panel.EndF2()->hasFocus() ||
+              panel.isAncestorOf(QApplication::focusWidget()));
   EXPECT_TRUE(log.empty());
   panel.EndEdit()->setFocus();
   QTest::keyClicks(panel.EndEdit(), " 3 ");
@@ -554,7 +628,9 @@ TEST(SelectPanel, SubControlEventsArePresentedAsThePanels) {
   std::vector<QObject*> clicks;
   std::vector<std::pair<QObject*, QPoint>> downs;
   panel.OnClick = [&](QObject* s) { clicks.push_back(s); };
-  panel.OnMouseDown = [&](QObject* s, Qt::MouseButton, Qt::KeyboardModifiers, QPoint p) { downs.emplace_back(s, p); };
+  panel.OnMouseDown = [&](QObject* s, Qt::MouseButton, Qt::KeyboardModifiers, QPoint p) {
+    downs.emplace_back(s, p);
+  };
   QTest::mouseClick(panel.BeginLabel(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
   ASSERT_EQ(downs.size(), 1u);
   ASSERT_EQ(clicks.size(), 1u);
@@ -585,6 +661,36 @@ TEST(SelectPanel, SubControlEventsArePresentedAsThePanels) {
   EXPECT_EQ(keys, (std::vector<QObject*>(3, panel.BeginEdit())));
 }
 
+// Key events come with the sub-control that has them as Sender: the check
+// box, either edit or the list.
+TEST(SelectPanel, KeyEventsComeWithTheSubControlAsSender) {
+  Form form;
+  TSelectPanel& panel = *form.panel;
+  panel.SetStyle(sp_UserChoice);
+  ASSERT_TRUE(ShowActive(&form));
+  std::vector<QObject*> downs, ups, presses;
+  panel.OnKeyDown = [&](QObject* s, QKeyEvent*) { downs.push_back(s); };
+  panel.OnKeyUp = [&](QObject* s, QKeyEvent*) { ups.push_back(s); };
+  panel.OnKeyPress = [&](QObject* s, QString&) { presses.push_back(s); };
+  struct Case {
+    QWidget* control;
+    bool range_page;
+  };
+  for (const Case& c : {Case{panel.TypeCheckBox(), false}, Case{panel.BeginEdit(), true},
+                        Case{panel.EndEdit(), true}, Case{panel.ListView(), false}}) {
+    panel.SetUserChoice(c.range_page);
+    c.control->setFocus();
+    downs.clear();
+    ups.clear();
+    presses.clear();
+    QTest::keyClick(c.control, Qt::Key_A);
+    const std::vector<QObject*> expected{c.control};
+    EXPECT_EQ(downs, expected) << c.control->metaObject()->className();
+    EXPECT_EQ(ups, expected) << c.control->metaObject()->className();
+    EXPECT_EQ(presses, expected) << c.control->metaObject()->className();
+  }
+}
+
 TEST(SelectPanel, ItemSelectReportsRowAndState) {
   Form form;
   TSelectPanel& panel = *form.panel;
@@ -592,14 +698,18 @@ TEST(SelectPanel, ItemSelectReportsRowAndState) {
   panel.SetItems({{"a"}, {"b"}});
   ASSERT_TRUE(ShowActive(&form));
   std::vector<std::pair<int, bool>> seen;
-  panel.OnItemSelect = [&](QObject*, QTreeWidgetItem*, int index, bool is_select) { seen.emplace_back(index, is_select); };
+  panel.OnItemSelect = [&](QObject*, QTreeWidgetItem*, int index, bool is_select) {
+    seen.emplace_back(index, is_select);
+  };
   panel.OnItemChanging = [&](QObject*, QTreeWidgetItem* item, TItemChange, bool& allow) {
     allow = item->text(0) != "b";
   };
   QTreeWidget* list = panel.ListView();
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->topLevelItem(0)).center());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    list->visualItemRect(list->topLevelItem(0)).center());
   EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{0, true}}));
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->topLevelItem(1)).center());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    list->visualItemRect(list->topLevelItem(1)).center());
   EXPECT_FALSE(list->topLevelItem(1)->isSelected());  // refused by OnItemChanging
 }
 

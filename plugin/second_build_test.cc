@@ -8,6 +8,7 @@
 
 #include "batch/test_job.h"
 #include "batch/this_build.h"
+#include "platform/codepage.h"
 
 namespace qrv::testing {
 namespace {
@@ -23,8 +24,9 @@ TEST(SecondBuildFrameworkTest, StampTimeIsTheRunDate) {
   ASSERT_EQ(job.CommitCount, 1) << job.MessageText;
   ASSERT_EQ(job.RunDate.size(), 8u);
   EXPECT_EQ(SqlValue(CompanyDb(inst), "SELECT CREATE_DATE FROM CMSMQ WHERE MQ001='Z1'"), job.RunDate);
-  EXPECT_NE(job.StampSQL("UPDATE $$ACTMA SET MA003='x' WHERE MA001='1'").find("MODI_DATE='" + job.RunDate + "'"),
-            std::string::npos);
+  EXPECT_NE(
+      job.StampSQL("UPDATE $$ACTMA SET MA003='x' WHERE MA001='1'").find("MODI_DATE='" + job.RunDate + "'"),
+      std::string::npos);
   job.StampDate = "20991231";
   EXPECT_NE(job.StampSQL("UPDATE $$ACTMA SET MA003='x'").find("MODI_DATE='20991231'"), std::string::npos);
 }
@@ -70,7 +72,8 @@ TEST(SecondBuildFrameworkTest, FailedStartsAddTheirMessages) {
     RecordingJob job;
     job.flags = c.flags;
     job.Run(Params());
-    EXPECT_EQ(job.MessageText, std::string(c.messages) + "Commits: 0 Records, RollBacks: 0 Records; ") << c.flags;
+    EXPECT_EQ(job.MessageText, std::string(c.messages) + "Commits: 0 Records, RollBacks: 0 Records; ")
+        << c.flags;
     EXPECT_TRUE(job.VarServer.Empty());
     EXPECT_EQ(job.GetSysValue("SYS015"), "");
   }
@@ -79,7 +82,30 @@ TEST(SecondBuildFrameworkTest, FailedStartsAddTheirMessages) {
   job.flags = kServiceTally | kServiceTally2;
   job.Run(Params());
   EXPECT_EQ(job.MessageText,
-            "无法启动后端变量管理员(FirmKeepS); 无法启动后端柜台(Tally); Commits: 0 Records, RollBacks: 0 Records; ");
+            "无法启动后端变量管理员(FirmKeepS); 无法启动后端柜台(Tally); Commits: 0 Records, RollBacks: 0 "
+            "Records; ");
+}
+
+// A Big5 installation whose language object cannot be created: the run
+// log, a record of the run, keeps its own notice in Simplified characters
+// after the reason (where a file's fixed text fails its writer).
+TEST(SecondBuildFrameworkTest, RunLogGivesTheReasonWhenItsNoticeStaysSimplified) {
+  E2EOptions options;
+  options.db_code_page = "950";
+  options.register_services = false;
+  TestInstallation inst(options);
+  inst.ExecSystem("DELETE FROM MSGCHT WHERE ID='100017';");
+  RecordingJob job;
+  job.main_sql = "SELECT MF001 FROM $$ADMMF WHERE 1=0";
+  job.Run(Params());
+  EXPECT_EQ(job.MessageText, "无符合的信息!!; Commits: 0 Records, RollBacks: 0 Records; ");
+  const std::string log = ReadFile(inst.LogDir() + "0001A.htm");
+  std::string notice, bad;
+  // "无" has no Big5 form: the log writes it as a character reference.
+  ASSERT_TRUE(CodePageEncoder::For("950").Encode("&#26080;符合的信息!!\r\n", notice, &bad)) << bad;
+  const size_t reason = log.find("LingoS.Class1");
+  ASSERT_NE(reason, std::string::npos) << log;
+  EXPECT_LT(reason, log.find(notice)) << log;
 }
 
 }  // namespace

@@ -14,16 +14,17 @@ extern "C" {
 
 // A hidden progress window of the given plug-in build (0 first, 1 second);
 // null on failure, with the reason in error (error_size bytes, terminated).
+// Before it makes the Qt application it checks that the display answers: a
+// display that does not is a failure, never the end of the process.
 using QrvStatusCreateFn = void* (*)(int build, char* error, size_t error_size);
 // Start(Kind, Id, Min, Max): captions, range, position 0, shown. 0 on
 // success; otherwise -1 with the reason in error (the window stays as it was).
-using QrvStatusStartFn = int (*)(void* window, const char* kind, const char* id, int min, int max, char* error,
-                                 size_t error_size);
+using QrvStatusStartFn = int (*)(void* window, const char* kind, const char* id, int min, int max,
+                                 char* error, size_t error_size);
 // Step: position + 1, then the pending events are processed.
 using QrvStatusStepFn = void (*)(void* window);
 // Destroys the window.
 using QrvStatusDestroyFn = void (*)(void* window);
-
 }
 
 namespace qrv {

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "batch/ui/terminal_progress.h"
-#include "platform/exception.h"
 #include "platform/string_list.h"
 
 namespace qrv {
@@ -41,7 +40,9 @@ void NoteOnce(bool& said, const std::string& text) {
 
 }  // namespace
 
-bool DisplayAvailable() { return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM"); }
+bool DisplayAvailable() {
+  return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM");
+}
 
 std::unique_ptr<WindowProgress> WindowProgress::Create(Build build, std::string* reason) {
   std::unique_ptr<WindowProgress> w(new WindowProgress());
@@ -52,7 +53,8 @@ std::unique_ptr<WindowProgress> WindowProgress::Create(Build build, std::string*
   w->step_ = reinterpret_cast<QrvStatusStepFn>(lib.Symbol(kStatusStepSymbol));
   w->destroy_ = reinterpret_cast<QrvStatusDestroyFn>(lib.Symbol(kStatusDestroySymbol));
   if (create == nullptr || w->start_ == nullptr || w->step_ == nullptr || w->destroy_ == nullptr) {
-    *reason = std::string("the UI library lacks the progress window's functions (") + kStatusCreateSymbol + ", ...)";
+    *reason = std::string("the UI library lacks the progress window's functions (") + kStatusCreateSymbol +
+              ", ...)";
     return nullptr;
   }
   char error[512] = "";
@@ -73,20 +75,43 @@ void WindowProgress::Starting(const std::string& kind, const std::string& id) {
   id_ = id;
 }
 
-void WindowProgress::Started(const std::string& /*caption*/, const std::string& /*label*/, int min, int max) {
+void WindowProgress::Started(const std::string& caption, const std::string& label, int min, int max) {
   // The window makes its captions from the kind and identifier itself.
   char error[512] = "";
-  if (start_(window_, kind_.c_str(), id_.c_str(), min, max, error, sizeof error) != 0) throw Exception(error);
+  if (line_ == nullptr && start_(window_, kind_.c_str(), id_.c_str(), min, max, error, sizeof error) != 0) {
+    static bool said = false;
+    NoteOnce(said, std::string("No progress window: the window cannot start: ") + error +
+                       "; the progress is shown as a line.");
+    line_ = MakeDefaultProgressSink();
+  }
+  if (line_ != nullptr) {
+    line_->Starting(kind_, id_);
+    line_->Started(caption, label, min, max);
+  }
   position_ = 0;
 }
 
 void WindowProgress::Stepped(int position) {
+  if (line_ != nullptr) {
+    line_->Stepped(position);
+    return;
+  }
   // The window counts its own steps; every step of the form is one of it.
   while (position_ < position) {
     step_(window_);
     ++position_;
   }
 }
+
+void WindowProgress::Finished() {
+  if (line_ != nullptr) line_->Finished();
+}
+
+void WindowProgress::Detailed(const std::string& detail) {
+  if (line_ != nullptr) line_->Detailed(detail);
+}
+
+bool WindowProgress::ShowsDetail() const { return line_ != nullptr && line_->ShowsDetail(); }
 
 std::unique_ptr<ProgressSink> MakeProgressSink(Build build) {
   static bool said_no_display = false;
@@ -95,9 +120,10 @@ std::unique_ptr<ProgressSink> MakeProgressSink(Build build) {
   if (mode != nullptr && SameText(mode, "none")) return nullptr;
   if (mode != nullptr && SameText(mode, "window")) {
     if (!DisplayAvailable()) {
-      NoteOnce(said_no_display,
-               "No display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are not set): the progress is shown as a "
-               "line instead of a window.");
+      NoteOnce(
+          said_no_display,
+          "No display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are not set): the progress is shown as a "
+          "line instead of a window.");
     } else {
       std::string reason;
       if (std::unique_ptr<WindowProgress> window = WindowProgress::Create(build, &reason)) return window;

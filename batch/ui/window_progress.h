@@ -6,8 +6,10 @@
 // variable QRV_PROGRESS: "window" the desktop window, "none" nowhere,
 // anything else (or unset) the terminal line. A window needs a display
 // (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set, the last for instance
-// "offscreen"); without one, or without the UI library, the progress falls
-// back to the terminal line and standard error says so once per process.
+// "offscreen") that answers (the UI library checks that before it starts
+// Qt); without one, or without the UI library, the progress falls back to
+// the terminal line and standard error says so, with the reason, once per
+// process. The run goes on either way.
 //
 // Used on the thread that runs the batch.
 #ifndef QRV_BATCH_UI_WINDOW_PROGRESS_H_
@@ -33,11 +35,15 @@ class WindowProgress : public ProgressSink {
   WindowProgress& operator=(const WindowProgress&) = delete;
 
   void Starting(const std::string& kind, const std::string& id) override;
-  // Raises qrv::Exception with the window's reason when Start fails (in the
-  // second build: the language object cannot be created).
+  // Shows the window. When the window cannot start (in the second build: its
+  // language object cannot be created), standard error says why once per
+  // process and the progress goes to the terminal line instead: the window
+  // shows the run, it does not decide it.
   void Started(const std::string& caption, const std::string& label, int min, int max) override;
   void Stepped(int position) override;
-  void Finished() override {}
+  void Finished() override;
+  void Detailed(const std::string& detail) override;
+  bool ShowsDetail() const override;
 
  private:
   WindowProgress() = default;
@@ -49,6 +55,7 @@ class WindowProgress : public ProgressSink {
   QrvStatusDestroyFn destroy_ = nullptr;
   std::string kind_ = "B", id_;
   int position_ = 0;
+  std::unique_ptr<ProgressSink> line_;  // the terminal line, once the window could not start
 };
 
 // Whether a window can be shown: DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set.

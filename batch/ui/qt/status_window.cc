@@ -27,11 +27,19 @@ QFont DesignFont(int pixels) {
   return f;
 }
 
-// The language object of the second build's progress windows: one for the
-// process, released when a window is destroyed and when the library unloads.
-OleObject& LanguageObject() {
-  static OleObject holder;
-  return holder;
+// The language objects of the second build's progress windows, one holder
+// for the process with an object of each profile kind: "LingoS.Class1" for
+// windows that convert with the server profile, "LingoC.Class1" for those
+// with the client profile. Released when a window is destroyed and when the
+// library unloads.
+struct LanguageObjects {
+  OleObject server;
+  OleObject client;
+};
+
+LanguageObjects& HeldLanguageObjects() {
+  static LanguageObjects held;
+  return held;
 }
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
@@ -112,16 +120,21 @@ TfrmStatus::TfrmStatus(Build build, QWidget* parent)
 }
 
 TfrmStatus::~TfrmStatus() {
-  if (build_ == Build::kSecond) LanguageObject().Clear();
+  if (build_ == Build::kSecond) {
+    HeldLanguageObjects().server.Clear();
+    HeldLanguageObjects().client.Clear();
+  }
 }
 
 void TfrmStatus::EnsureLanguageObject(const std::string& upper_kind) {
   const bool server = upper_kind == "B" || upper_kind == "R" || upper_kind == "T";
   QvConverter->SetDesignType(server ? dtServer : dtClient);
-  if (QvConverter->UIConvertMode != 0 && LanguageObject().Empty()) {
-    LanguageObject() = CreateOleObject(server ? services::kLingoServerProgId : services::kLingoClientProgId);
+  // The object of this window's profile kind, never the other kind's.
+  OleObject& object = server ? HeldLanguageObjects().server : HeldLanguageObjects().client;
+  if (QvConverter->UIConvertMode != 0 && object.Empty()) {
+    object = CreateOleObject(server ? services::kLingoServerProgId : services::kLingoClientProgId);
   }
-  SetLanguageObject(LanguageObject());
+  SetLanguageObject(object);
 }
 
 void TfrmStatus::Start(const std::string& kind, const std::string& id, int min, int max) {

@@ -14,8 +14,9 @@
 // Second build: Start first makes sure that a language object exists when
 // texts are to be converted ("LingoS.Class1" with the server profile for the
 // kinds B, R and T, "LingoC.Class1" with the client profile otherwise), held
-// in one holder for all progress windows of the process and released when a
-// window is destroyed; label and form are converted only while one is held.
+// in one holder for all progress windows of the process, an object of each
+// kind, and released when a window is destroyed; label and form are
+// converted only while one is held.
 //
 // Lives on the thread that created it; owned by whoever created it.
 #ifndef QRV_BATCH_UI_QT_STATUS_WINDOW_H_
@@ -23,7 +24,6 @@
 
 #include <QFrame>
 #include <QWidget>
-
 #include <string>
 
 #include "codepage/ui/qv_form.h"

@@ -1,13 +1,14 @@
 // The progress window's C interface (batch/ui/status_window_api.h), the part
 // of the UI library that a plug-in calls. No exception leaves it.
-#include <QApplication>
+#include "batch/ui/status_window_api.h"
 
+#include <QApplication>
 #include <cstring>
 #include <exception>
 #include <string>
 
+#include "batch/ui/qt/display_check.h"
 #include "batch/ui/qt/status_window.h"
-#include "batch/ui/status_window_api.h"
 
 namespace {
 
@@ -18,22 +19,30 @@ void CopyError(const std::string& text, char* error, size_t error_size) {
   error[n] = '\0';
 }
 
-// The process's Qt application: made here when the host has none. It lives
-// as long as the process (the library is never unloaded).
-void EnsureApplication() {
-  if (QApplication::instance() != nullptr) return;
+// The process's Qt application: made here when the host has none, once its
+// display is known to answer (Qt would end the process otherwise). It lives
+// as long as the process (the library is never unloaded). False with the
+// reason when the display cannot be used.
+bool EnsureApplication(std::string* reason) {
+  if (QApplication::instance() != nullptr) return true;
+  if (!qrv::ui::DisplayAnswers(reason)) return false;
   static int argc = 1;
   static char name[] = "qrvbatch";
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
   (void)app;
+  return true;
 }
 
 }  // namespace
 
 extern "C" QRV_EXPORT void* QrvStatusCreate(int build, char* error, size_t error_size) {
   try {
-    EnsureApplication();
+    std::string reason;
+    if (!EnsureApplication(&reason)) {
+      CopyError(reason, error, error_size);
+      return nullptr;
+    }
     return new qrv::ui::TfrmStatus(build == 1 ? qrv::Build::kSecond : qrv::Build::kFirst);
   } catch (const std::exception& e) {
     CopyError(e.what(), error, error_size);
@@ -64,4 +73,6 @@ extern "C" QRV_EXPORT void QrvStatusStep(void* window) {
   }
 }
 
-extern "C" QRV_EXPORT void QrvStatusDestroy(void* window) { delete static_cast<qrv::ui::TfrmStatus*>(window); }
+extern "C" QRV_EXPORT void QrvStatusDestroy(void* window) {
+  delete static_cast<qrv::ui::TfrmStatus*>(window);
+}

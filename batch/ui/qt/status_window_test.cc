@@ -24,17 +24,20 @@ class StatusWindowTest : public InstallationTest {
     WriteRegistry(PathValues());
   }
 
-  // Registers the language objects (the services library) and, when
-  // `big5_system`, a system whose code page is 950.
-  void Big5Installation(bool register_objects, bool big5_system) {
+  // Registers the language objects (the services library; with `only`,
+  // that one alone) and, when `big5_system`, a system whose code page is 950.
+  void Big5Installation(bool register_objects, bool big5_system, const char* only = nullptr) {
     std::string more;
     if (big5_system) {
-      more += "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"=\"950\"\r\n\r\n";
+      more +=
+          "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"="
+          "\"950\"\r\n\r\n";
     }
     if (register_objects) {
       const char* build = getenv("QRV_BUILD_DIR");
       const std::string lib = std::string(build != nullptr ? build : ".") + "/lib/qrvservices.so";
       for (const char* id : {"LingoS.Class1", "LingoC.Class1"}) {
+        if (only != nullptr && std::string(only) != id) continue;
         more += std::string("[HKEY_CLASSES_ROOT\\") + id + "\\InprocServer32]\r\n@=\"" + lib + "\"\r\n\r\n";
       }
     }
@@ -127,6 +130,29 @@ TEST_F(StatusWindowTest, TextsAreConvertedForBig5Screens) {
       other.Start("Q", "0002", 0, 3);
       EXPECT_EQ(other.Label1->text().toStdString(), "Q作業處理進度-[0002]");
     }
+  }
+}
+
+// Each profile kind converts through its own language object, the server's
+// for the kinds B, R and T and the client's for the others, also while the
+// other kind's object is held: with only one of the two registered, a window
+// of the other kind cannot start.
+TEST_F(StatusWindowTest, EachKindConvertsThroughItsOwnLanguageObject) {
+  struct Case {
+    const char* registered;
+    const char* kind;
+    const char* label;
+    const char* other_kind;
+  };
+  for (const Case& c : {Case{"LingoS.Class1", "B", "批處理處理進度-[0001]", "X"},
+                        Case{"LingoC.Class1", "X", "X作業處理進度-[0001]", "B"}}) {
+    SCOPED_TRACE(c.registered);
+    Big5Installation(true, false, c.registered);
+    TfrmStatus first(Build::kSecond);
+    first.Start(c.kind, "0001", 0, 3);
+    EXPECT_EQ(first.Label1->text().toStdString(), c.label);
+    TfrmStatus other(Build::kSecond);
+    EXPECT_THROW(other.Start(c.other_kind, "0002", 0, 3), Exception);
   }
 }
 
