@@ -1,15 +1,17 @@
 // The run template, parameter intake, messages and the default checks.
 #include "batch/batch_module.h"
 
+#include <cstdio>
 #include <exception>
 
+#include "batch/this_build.h"
 #include "batch/ui/progress_sink.h"
-#include "codepage/translator.h"  // the fixed-text translator is released with the module
 #include "batch/ui/status_form.h"
 #include "batch/ui/window_progress.h"
+#include "codepage/translator.h"  // the fixed-text translator is released with the module
 #include "platform/datetime.h"
 #include "platform/temp_file.h"
-#include "batch/this_build.h"
+#include "platform/visible_text.h"
 #include "util/lib_strs.h"
 
 namespace qrv {
@@ -68,6 +70,17 @@ void TdmBatch::AddMessage(const std::string& text) {
   }
 }
 
+void TdmBatch::ReportCause(const std::string& text) { failure_causes_.push_back(text); }
+
+void TdmBatch::WriteFailureCauses() const {
+  // One line each, whatever the cause holds.
+  constexpr size_t kMaxChars = 4000;
+  for (const std::string& cause : failure_causes_) {
+    std::fprintf(stderr, "%s: %s\n", BatchID.c_str(), VisibleText(cause, kMaxChars).c_str());
+  }
+  std::fflush(stderr);
+}
+
 void TdmBatch::Run(const Variant& params) {
   // 1. Reset.
   MsgLanguage = "CHT";
@@ -80,6 +93,7 @@ void TdmBatch::Run(const Variant& params) {
   KeyFields.clear();
   RunDate = FormatYYYYMMDD(Now());
   LogDir.clear();
+  failure_causes_.clear();
   // A buffer left by a run that ended in an exception must not leak into
   // this run's log.
   ResetLog();
@@ -140,11 +154,12 @@ void TdmBatch::Run(const Variant& params) {
 
   // 8. Closing, in every case.
   frmStatus.reset();
-  AddMessage("Commits: " + std::to_string(CommitCount) + " Records, RollBacks: " + std::to_string(RollbackCount) +
-             " Records");
+  AddMessage("Commits: " + std::to_string(CommitCount) +
+             " Records, RollBacks: " + std::to_string(RollbackCount) + " Records");
   WriteLog(std::string(69, '='));
   WriteLog(MessageText);
   if (!SaveLog()) AddMessage("Write To LogFile Error!!");
+  WriteFailureCauses();
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -166,8 +181,8 @@ bool TdmBatch::CheckParams() {
     const char* message;
   };
   const Required required[] = {
-      {UserID, "No UserID !!"},       {DataBaseName, "No DataBaseName !!"}, {CompanyID, "No CompanyID !!"},
-      {BatchID, "No BatchID !!"},     {QueueID, "No QueueID !!"},
+      {UserID, "No UserID !!"},   {DataBaseName, "No DataBaseName !!"}, {CompanyID, "No CompanyID !!"},
+      {BatchID, "No BatchID !!"}, {QueueID, "No QueueID !!"},
   };
   for (const Required& r : required) {
     if (r.value.empty()) {

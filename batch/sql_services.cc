@@ -7,12 +7,12 @@
 
 #include "batch/batch_module.h"
 #include "batch/scoped_statement.h"
+#include "batch/this_build.h"
 #include "platform/datetime.h"
 #include "platform/ini_file.h"
 #include "platform/os.h"
 #include "platform/plain_names.h"
 #include "platform/registry.h"
-#include "batch/this_build.h"
 #include "profile/quintor_ini.h"
 #include "util/lib_strs.h"
 
@@ -341,6 +341,7 @@ bool TdmBatch::RunInTransaction(const std::function<void()>& body, bool count_co
     RollbackRequested = false;
     ++RollbackCount;
     WriteLog("RollBack !!");
+    ReportCause("the batch was rolled back: " + CurrentExceptionText());
     return false;
   }
 }

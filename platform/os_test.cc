@@ -38,9 +38,9 @@ TEST_F(OsTest, FileAndDirectoryExistenceFollowLinksAndCountOnlyTheirKind) {
     bool file;
     bool directory;
   } cases[] = {
-      {"file.txt", true, false},     {"sub", false, true},         {"link-to-file", true, false},
-      {"link-to-dir", false, true},  {"dangling", false, false},   {"missing", false, false},
-      {"fifo", false, false},        {"file.txt/x", false, false},
+      {"file.txt", true, false},    {"sub", false, true},         {"link-to-file", true, false},
+      {"link-to-dir", false, true}, {"dangling", false, false},   {"missing", false, false},
+      {"fifo", false, false},       {"file.txt/x", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FileExists(dir_ + "/" + c.name), c.file) << c.name;
@@ -95,7 +95,7 @@ TEST_F(OsTest, WriteFileAtomicallyReplacesTheFileOrRaisesNamingIt) {
   }
   // No temporary file is left behind.
   for (const auto& entry : fs::directory_iterator(dir_)) {
-    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find(".qrvtmp-"), std::string::npos) << entry.path();
   }
 }
 

@@ -14,8 +14,9 @@ bool IsIdentifierChar(char c);
 // Non-empty and made only of ASCII letters, digits and "_".
 bool IsPlainIdentifier(std::string_view name);
 
-// A file name that stays inside its directory: not empty, not "." or "..", and
-// without "/", "\" or a NUL byte.
+// A file name that stays inside its directory and on its line where it is
+// written down: not empty, not "." or "..", and without "/", "\", a NUL
+// byte, CR or LF.
 bool IsPlainFileName(std::string_view name);
 
 }  // namespace qrv

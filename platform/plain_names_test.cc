@@ -14,20 +14,14 @@ TEST(PlainNamesTest, IdentifiersAndFileNames) {
     bool file_name;
   };
   const Case cases[] = {
-      {"ERP01", true, true},
-      {"a_b9", true, true},
-      {"", false, false},
-      {".", false, false},
-      {"..", false, false},
-      {"...htm", false, true},
-      {"A-1.htm", false, true},
-      {"中文", false, true},
-      {"a b", false, true},
-      {"x;DROP", false, true},
-      {"../x", false, false},
-      {"a/b", false, false},
-      {"a\\b", false, false},
-      {std::string("a\0b", 3), false, false},
+      {"ERP01", true, true},    {"a_b9", true, true},
+      {"", false, false},       {".", false, false},
+      {"..", false, false},     {"...htm", false, true},
+      {"A-1.htm", false, true}, {"中文", false, true},
+      {"a b", false, true},     {"x;DROP", false, true},
+      {"../x", false, false},   {"a/b", false, false},
+      {"a\\b", false, false},   {std::string("a\0b", 3), false, false},
+      {"a\rb", false, false},   {"PZ.TXT\n", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.name));

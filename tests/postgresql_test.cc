@@ -16,9 +16,9 @@
 
 #include "demo/installation.h"
 #include "demo/synthetic_ledger.h"
-#include "tests/support/e2e_installation.h"
 #include "tests/golden_ledger.h"
 #include "tests/postgresql_server.h"
+#include "tests/support/e2e_installation.h"
 
 namespace qrv::testing {
 namespace {
@@ -293,12 +293,11 @@ TEST_F(PostgresqlExportTest, ConnectionEndedMidwayFailsTheRunAndWritesNoVoucherF
   // The run log says why: the session's error, naming alias and database.
   const std::string log = Read(a.run_log);
   EXPECT_NE(log.find("Alias 'QRVDEMO', query 'qryACTTA', database 'qrv'"), std::string::npos) << log;
-  // No voucher file, and nothing half-written beside the files written before.
-  EXPECT_FALSE(fs::exists(a.output_dir + "PZ.TXT"));
-  for (const auto& e : fs::directory_iterator(a.output_dir)) {
-    const std::string name = e.path().filename().string();
-    EXPECT_TRUE(name == "GLEX07.TXT" || name == "KMDM.TXT" || name == "NCYE.TXT") << name;
-  }
+  // So does standard error, whatever the log switch.
+  EXPECT_NE(run.Output().find("GLEX07: Alias 'QRVDEMO', query 'qryACTTA', database 'qrv'"), std::string::npos)
+      << run.Output();
+  // Nothing of the failed run is put in place, nor left half-written.
+  EXPECT_TRUE(!fs::exists(a.output_dir) || fs::is_empty(a.output_dir));
 }
 
 }  // namespace
