@@ -106,6 +106,8 @@ void ExportFile::WriteBlock() {
   if (block_.empty()) return;
   WriteText(block_);
   block_.clear();
+  // A block that grew for one long record gives its memory back.
+  if (block_.capacity() > 4 * kBlockSize) std::string().swap(block_);
 }
 
 void ExportFile::WriteRecords(std::string_view records) {
