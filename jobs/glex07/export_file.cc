@@ -52,6 +52,7 @@ ExportFile::~ExportFile() {
 }
 
 size_t ExportFile::FindRefused(std::string_view text) const {
+  if (text.empty()) return std::string_view::npos;  // may have no data at all
   const void* nul = std::memchr(text.data(), '\0', text.size());
   const size_t before_nul =
       nul ? static_cast<size_t>(static_cast<const char*>(nul) - text.data()) : text.size();
