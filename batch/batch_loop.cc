@@ -48,6 +48,7 @@ void TdmBatch::BatchLoop() {
           }
         } catch (...) {
           WriteLog("BeforeOneBatch or AfterOneBatch Error!!");
+          ReportCause("a batch failed: " + CurrentExceptionText());
         }
         if (AdvanceRow) qryMain->Next();
       }

@@ -1,6 +1,7 @@
 // The run template, parameter intake, messages and the default checks.
 #include "batch/batch_module.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "batch/this_build.h"
@@ -11,6 +12,7 @@
 #include "platform/datetime.h"
 #include "platform/printable_text.h"
 #include "platform/temp_file.h"
+#include "platform/visible_text.h"
 #include "util/lib_strs.h"
 
 namespace qrv {
@@ -69,6 +71,17 @@ void TdmBatch::AddMessage(const std::string& text) {
   }
 }
 
+void TdmBatch::ReportCause(const std::string& text) { failure_causes_.push_back(text); }
+
+void TdmBatch::WriteFailureCauses() const {
+  // One line each, whatever the cause holds.
+  constexpr size_t kMaxChars = 4000;
+  for (const std::string& cause : failure_causes_) {
+    std::fprintf(stderr, "%s: %s\n", BatchID.c_str(), VisibleText(cause, kMaxChars).c_str());
+  }
+  std::fflush(stderr);
+}
+
 void TdmBatch::Run(const Variant& params) {
   // 1. Reset.
   MsgLanguage = "CHT";
@@ -81,6 +94,7 @@ void TdmBatch::Run(const Variant& params) {
   KeyFields.clear();
   RunDate = FormatYYYYMMDD(Now());
   LogDir.clear();
+  failure_causes_.clear();
   // A buffer left by a run that ended in an exception must not leak into
   // this run's log.
   ResetLog();
@@ -146,6 +160,7 @@ void TdmBatch::Run(const Variant& params) {
   WriteLog(std::string(69, '='));
   WriteLog(MessageText);
   if (!SaveLog()) AddMessage("Write To LogFile Error!!");
+  WriteFailureCauses();
   if (failure) std::rethrow_exception(failure);
 }
 

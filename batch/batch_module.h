@@ -69,6 +69,12 @@ class TdmBatch {
   void AddMessage(const std::string& text);
   // One line of the run log; dropped when the log is off or not open.
   void WriteLog(std::string text);
+  // Keeps the cause of a failure of this run (the system's reason, the value
+  // that was refused). The message text says only that the run failed, and
+  // the run log may be off: at its end the run writes every cause it kept on
+  // a line of its own to standard error, "<BatchID>: <cause>".
+  void ReportCause(const std::string& text);
+  const std::vector<std::string>& FailureCauses() const { return failure_causes_; }
 
   // A fixed text of the files and the run log (written in Simplified
   // characters) in the script of the data code page: Traditional for "950",
@@ -288,6 +294,9 @@ class TdmBatch {
   bool RunInTransaction(const std::function<void()>& body, bool count_commit);
 
  private:
+  // Writes the kept causes to standard error, the one place where they leave
+  // the plug-in.
+  void WriteFailureCauses() const;
   // Drops what a run before this one left of its log.
   void ResetLog();
   // Opens the log's temporary file when needed and moves the lines held in
@@ -295,6 +304,7 @@ class TdmBatch {
   bool SpillLog();
 
   std::vector<std::unique_ptr<db::Query>> queries_;
+  std::vector<std::string> failure_causes_;
   // The conversion of fixed texts; raises when it cannot be made.
   std::string ToTraditional(std::string_view simplified);
   // Loaded (created) on the first fixed text of a "950" installation.

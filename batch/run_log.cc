@@ -7,7 +7,6 @@
 // temporary file into place, so a run that ends without saving its log
 // leaves none.
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -17,6 +16,7 @@
 #include "platform/os.h"
 #include "platform/plain_names.h"
 #include "platform/temp_file.h"
+#include "platform/unicode.h"
 #include "util/lib_strs.h"
 
 namespace qrv {
@@ -24,8 +24,8 @@ namespace qrv {
 namespace {
 
 const char* const kHead[] = {
-    "<HTML>", "<BODY>", "<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#0000FF\" BACKGROUND=\"rightbg.gif\">", "<FONT SIZE=3>",
-    "<PRE>",
+    "<HTML>",        "<BODY>", "<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#0000FF\" BACKGROUND=\"rightbg.gif\">",
+    "<FONT SIZE=3>", "<PRE>",
 };
 
 const char* const kFoot[] = {
@@ -78,7 +78,7 @@ bool TdmBatch::SpillLog() {
         return false;
       }
       // Temporary files of this log that a killed run of the same queue left.
-      RemoveLeftoverTempFiles(LogDir, QueueID + LogSuffix + ".htm");
+      RemoveLeftoverTempFiles(LogDir, {QueueID + LogSuffix + ".htm"});
       log_file_ = std::make_unique<TempFile>(LogFileName());
     }
     std::string bytes;
@@ -108,9 +108,17 @@ void TdmBatch::AppendLogLine(std::string_view text) {
   try {
     // A streamed line is a text of the run like any other: escaped as
     // WriteLog escapes (per character, so pieces escape as the whole would).
+    // A long text goes in parts, each escaped and encoded on its own, so
+    // that it is never copied whole.
+    constexpr size_t kPartSize = 64 * 1024;
     std::string bytes;
-    EncodeLogText(DBCodePage, EscapeHtmlText(std::string(text)), bytes);
-    log_file_->Write(bytes);
+    while (!text.empty()) {
+      const std::string_view part = text.substr(0, Utf8PartLength(text, kPartSize));
+      bytes.clear();
+      EncodeLogText(DBCodePage, EscapeHtmlText(std::string(part)), bytes);
+      log_file_->Write(bytes);
+      text.remove_prefix(part.size());
+    }
   } catch (...) {
     log_file_.reset();
     log_file_failed_ = true;
@@ -143,15 +151,15 @@ bool TdmBatch::SaveLog() {
   for (const char* line : kFoot) LogLines->Add(line);
   // A directory that cannot be created, an empty LogDir, a name that would
   // leave the directory or a failed write are all reported as failure, and
-  // why on standard error (the run's message only says that it failed).
+  // why as a cause of the run (the run's message only says that it failed).
   auto refuse = [this](const std::string& why) {
-    std::fprintf(stderr, "%s: the run log %s cannot be written: %s\n", BatchID.c_str(), LogFileName().c_str(),
-                 why.c_str());
+    ReportCause("the run log " + LogFileName() + " cannot be written: " + why);
     ResetLog();  // the module holds no log buffer afterwards
     return false;
   };
   if (LogDir.empty()) return refuse("no BATCHPath in the [BATCH Setting] of the server profile");
-  if (!IsPlainFileName(QueueID + LogSuffix + ".htm")) return refuse("the queue id and suffix do not name a file");
+  if (!IsPlainFileName(QueueID + LogSuffix + ".htm"))
+    return refuse("the queue id and suffix do not name a file");
   try {
     if (log_file_ || log_file_failed_) {
       // Part of the log is already in its temporary file.
@@ -171,7 +179,7 @@ bool TdmBatch::SaveLog() {
         bytes += "\r\n";
       }
       LogLines.reset();
-      RemoveLeftoverTempFiles(LogDir, QueueID + LogSuffix + ".htm");
+      RemoveLeftoverTempFiles(LogDir, {QueueID + LogSuffix + ".htm"});
       WriteFileAtomically(LogFileName(), bytes);
     }
   } catch (const std::exception& e) {

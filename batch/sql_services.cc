@@ -367,6 +367,7 @@ bool TdmBatch::RunInTransaction(const std::function<void()>& body, bool count_co
     RollbackRequested = false;
     ++RollbackCount;
     WriteLog("RollBack !!");
+    ReportCause("the batch was rolled back: " + CurrentExceptionText());
     return false;
   }
 }

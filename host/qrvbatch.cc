@@ -42,6 +42,8 @@ constexpr char kHelpFooter[] = R"(Exit status:
   3  the job ran but committed nothing (the export failed) or rolled back
   4  validate: errors were found in the files
 A run ended by SIGTERM or SIGINT removes its temporary files and ends by that signal.
+A run that fails prints the cause of each failure on standard error, one line each, whatever the
+log switch of its entry; the result and message texts go to standard output.
 
 Environment:
   QRV_REGISTRY  the registry file of the installation (default /etc/qrv/registry.reg)

@@ -4,28 +4,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "platform/printable_text.h"
 #include "platform/unicode.h"
+#include "platform/visible_text.h"
 
 namespace qrv {
-
-namespace {
-
-std::string Describe(int32_t cp, std::string_view text) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
-  std::string d = buf;
-  d += " '";
-  d += text;
-  d += "'";
-  return d;
-}
-
-}  // namespace
 
 CodePageEncoder::CodePageEncoder(std::string code_page) : code_page_(std::move(code_page)) {
   if (code_page_.empty() || code_page_ == "65001") {
@@ -74,57 +62,71 @@ const CodePageEncoder& CodePageEncoder::For(const std::string& code_page) {
   return *it->second;
 }
 
-size_t CodePageEncoder::EncodeUntilBad(std::string_view utf8, std::string& out) const {
+size_t CodePageEncoder::EncodeUntilBad(std::string_view utf8, std::string* out) const {
   const size_t n = utf8.size();
   size_t i = 0;
   if (utf8_) {
     while (i < n) {
       size_t start = i;
       if (NextCodePoint(utf8, i) < 0) {
-        out.append(utf8.data(), start);
+        if (out != nullptr) out->append(utf8.data(), start);
         return start;
       }
     }
-    out.append(utf8);
+    if (out != nullptr) out->append(utf8);
     return std::string_view::npos;
   }
   while (i < n) {
-    // Runs of ASCII pass through unchanged.
+    // Runs of ASCII pass through unchanged; eight bytes are tested at once.
     size_t run = i;
+    for (uint64_t word; run + 8 <= n; run += 8) {
+      std::memcpy(&word, utf8.data() + run, 8);
+      if (word & 0x8080808080808080ull) break;
+    }
     while (run < n && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
     if (run > i) {
-      out.append(utf8.data() + i, run - i);
+      if (out != nullptr) out->append(utf8.data() + i, run - i);
       i = run;
       if (i >= n) break;
     }
     size_t start = i;
-    int32_t cp = NextCodePoint(utf8, i);
+    int32_t cp;
+    const auto byte = [&utf8](size_t k) { return static_cast<unsigned char>(utf8[k]); };
+    if ((byte(i) & 0xF0) == 0xE0 && i + 2 < n && (byte(i + 1) & 0xC0) == 0x80 &&
+        (byte(i + 2) & 0xC0) == 0x80) {
+      // A three-byte sequence, the form of every Chinese character, decoded
+      // in place; overlong forms and surrogates are malformed.
+      cp = ((byte(i) & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
+      if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return start;
+      i += 3;
+    } else {
+      cp = NextCodePoint(utf8, i);
+    }
     uint32_t e = cp >= 0 && cp < 0x10000 ? table_[static_cast<size_t>(cp)] : 0;
     if (e == 0) return start;
+    if (out == nullptr) continue;
     if (e & 0x10000u) {
-      out += static_cast<char>((e >> 8) & 0xFF);
-      out += static_cast<char>(e & 0xFF);
+      const char pair[2] = {static_cast<char>((e >> 8) & 0xFF), static_cast<char>(e & 0xFF)};
+      out->append(pair, 2);
     } else {
-      out += static_cast<char>(e & 0xFF);
+      *out += static_cast<char>(e & 0xFF);
     }
   }
   return std::string_view::npos;
 }
 
 bool CodePageEncoder::Encode(std::string_view utf8, std::string& out, std::string* bad) const {
-  size_t at = EncodeUntilBad(utf8, out);
+  size_t at = EncodeUntilBad(utf8, &out);
   if (at == std::string_view::npos) return true;
-  if (bad != nullptr) {
-    size_t end = at;
-    int32_t cp = NextCodePoint(utf8, end);
-    *bad = cp < 0 ? "malformed UTF-8 at byte " + std::to_string(at) : Describe(cp, utf8.substr(at, end - at));
-  }
+  if (bad != nullptr) *bad = DescribeCharacter(utf8, at);
   return false;
 }
 
+size_t CodePageEncoder::FindUnencodable(std::string_view utf8) const { return EncodeUntilBad(utf8, nullptr); }
+
 void CodePageEncoder::EncodeHtml(std::string_view utf8, std::string& out) const {
   while (!utf8.empty()) {
-    size_t at = EncodeUntilBad(utf8, out);
+    size_t at = EncodeUntilBad(utf8, &out);
     if (at == std::string_view::npos) return;
     size_t end = at;
     int32_t cp = NextCodePoint(utf8, end);

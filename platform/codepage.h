@@ -32,8 +32,12 @@ class CodePageEncoder {
 
   // Appends the encoded form of utf8 to out. On a character the code page
   // cannot hold (or malformed UTF-8) returns false, leaves out with what was
-  // encoded before it, and sets *bad to a description such as "U+20AC '€'".
+  // encoded before it, and sets *bad to a description such as "U+20AC '€'"
+  // (DescribeCharacter of visible_text.h).
   bool Encode(std::string_view utf8, std::string& out, std::string* bad) const;
+  // The offset of the first character the code page cannot hold (or of the
+  // first byte that is not UTF-8); npos when the whole text can be encoded.
+  size_t FindUnencodable(std::string_view utf8) const;
   // As Encode, but a character the code page cannot hold is written as an
   // HTML numeric character reference ("&#8364;"), for the HTML run log.
   void EncodeHtml(std::string_view utf8, std::string& out) const;
@@ -43,9 +47,9 @@ class CodePageEncoder {
  private:
   explicit CodePageEncoder(std::string code_page);
   // Appends the encoded text up to the first character the code page cannot
-  // hold (or malformed UTF-8) and returns that character's offset; npos when
-  // the whole text was encoded.
-  size_t EncodeUntilBad(std::string_view utf8, std::string& out) const;
+  // hold (or malformed UTF-8) to *out (when not null) and returns that
+  // character's offset; npos when the whole text was encoded.
+  size_t EncodeUntilBad(std::string_view utf8, std::string* out) const;
   bool utf8_ = false;
   std::string code_page_;
   std::string iconv_name_;

@@ -178,7 +178,9 @@ TEST(CodePageTest, Gbk) {
   const CodePageEncoder& gbk = CodePageEncoder::For("936");
   std::string out, bad;
   ASSERT_TRUE(gbk.Encode("科目a€", out, &bad));
-  EXPECT_EQ(out, "\xBF\xC6\xC4\xBF" "a\x80");
+  EXPECT_EQ(out,
+            "\xBF\xC6\xC4\xBF"
+            "a\x80");
   EXPECT_EQ(gbk.Decode(out), "科目a€");
   out.clear();
   EXPECT_FALSE(gbk.Encode("ok😀", out, &bad));
@@ -186,7 +188,7 @@ TEST(CodePageTest, Gbk) {
   EXPECT_NE(bad.find("U+1F600"), std::string::npos);
   out.clear();
   EXPECT_FALSE(gbk.Encode("a\xFF", out, &bad));
-  EXPECT_NE(bad.find("malformed"), std::string::npos);
+  EXPECT_EQ(bad, "the byte 0xFF, which is not UTF-8");
   out.clear();
   gbk.EncodeHtml("a😀b科", out);
   EXPECT_EQ(out, "a&#128512;b\xBF\xC6");
@@ -231,7 +233,8 @@ TEST(FloatToStrTest, FastPathAgreesWithFifteenDigitRounding) {
 // Qt application sets it from the environment, and German uses a comma.
 TEST(NumbersTest, IndependentOfADecimalCommaLocale) {
   const std::string saved = setlocale(LC_ALL, nullptr);
-  if (setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (locales-all)";
+  if (setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+    GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (locales-all)";
   char probe[16];
   std::snprintf(probe, sizeof probe, "%.1f", 2.5);
   EXPECT_STREQ(probe, "2,5");  // the locale is in effect for the C library

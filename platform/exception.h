@@ -7,6 +7,7 @@
 #define QRV_PLATFORM_EXCEPTION_H_
 
 #include <cstdint>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,6 +75,20 @@ class QRV_EXPORT InOutError : public Exception {
  private:
   int code_;
 };
+
+// Inside a handler: the message of the exception being handled ("unknown
+// error" for one of no standard type). "" outside a handler.
+inline std::string CurrentExceptionText() {
+  std::exception_ptr failure = std::current_exception();
+  if (!failure) return "";
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
 
 }  // namespace qrv
 

@@ -82,7 +82,7 @@ TEST_F(OsTest, WriteFileAtomicallyReplacesTheFileOrRaisesNamingIt) {
   }
   // No temporary file is left behind.
   for (const auto& entry : fs::directory_iterator(dir_)) {
-    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find(".qrvtmp-"), std::string::npos) << entry.path();
   }
 }
 

@@ -35,6 +35,8 @@ TEST(PlainNamesTest, IdentifiersAndFileNames) {
       {"a\xff"
        "b",
        false, false},
+      {"a\rb", false, false},
+      {"PZ.TXT\n", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.name));

@@ -17,16 +17,25 @@ namespace qrv {
 
 namespace {
 
-constexpr std::string_view kTempMark = ".tmp-";
+constexpr std::string_view kTempMark = ".qrvtmp-";
 constexpr size_t kRandomChars = 6;
 constexpr size_t kBufferSize = 1 << 20;
+
+// The template of a temporary name for target, for mkostemp: the directory,
+// a dot, the name, the mark and six X.
+std::string TempTemplate(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+  return target.substr(0, name_at) + "." + target.substr(name_at) + std::string(kTempMark) +
+         std::string(kRandomChars, 'X');
+}
 
 }  // namespace
 
 TempFile::TempFile(std::string target) : target_(std::move(target)) {
   struct stat st;
   if (stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Raise("Cannot replace file ", EISDIR);
-  path_ = target_ + std::string(kTempMark) + std::string(kRandomChars, 'X');
+  path_ = TempTemplate(target_);
   fd_ = mkostemp(path_.data(), O_CLOEXEC);
   if (fd_ < 0) Raise("Cannot create file ", errno);
   slot_ = ListForInterrupt(path_);
@@ -90,10 +99,11 @@ void TempFile::RenameIntoPlace() {
   slot_ = -1;
 }
 
-bool IsLeftoverTempName(std::string_view name) {
-  if (name.size() < kTempMark.size() + kRandomChars + 1) return false;
-  const size_t mark = name.size() - kRandomChars - kTempMark.size();
-  if (name.substr(mark, kTempMark.size()) != kTempMark) return false;
+bool IsLeftoverTempName(std::string_view name, std::string_view target_name) {
+  if (name.size() != 1 + target_name.size() + kTempMark.size() + kRandomChars || name.front() != '.')
+    return false;
+  if (name.substr(1, target_name.size()) != target_name) return false;
+  if (name.substr(1 + target_name.size(), kTempMark.size()) != kTempMark) return false;
   for (char c : name.substr(name.size() - kRandomChars)) {
     const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
     if (!ok) return false;
@@ -101,20 +111,37 @@ bool IsLeftoverTempName(std::string_view name) {
   return true;
 }
 
-void RemoveLeftoverTempFiles(const std::string& dir, std::string_view target_name) {
+void RemoveLeftoverTempFiles(const std::string& dir, const std::vector<std::string>& target_names) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return;
   const int dfd = dirfd(d);
   while (dirent* e = readdir(d)) {
     const std::string_view name = e->d_name;
-    if (!IsLeftoverTempName(name)) continue;
-    if (!target_name.empty() && name.substr(0, name.size() - kTempMark.size() - kRandomChars) != target_name) continue;
+    bool ours = false;
+    for (const std::string& target : target_names) ours = ours || IsLeftoverTempName(name, target);
+    if (!ours) continue;
     struct stat st;
     if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
       unlinkat(dfd, e->d_name, 0);
     }
   }
   closedir(d);
+}
+
+std::string LinkAside(const std::string& target) {
+  // mkostemp finds a free name; the empty file it makes there gives way to
+  // the link. The directory is the run's own (its lock is held), so no one
+  // takes the name in between; should it happen, another name is tried.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string aside = TempTemplate(target);
+    const int fd = mkostemp(aside.data(), O_CLOEXEC);
+    if (fd < 0) return "";
+    close(fd);
+    unlink(aside.c_str());
+    if (link(target.c_str(), aside.c_str()) == 0) return aside;
+    if (errno != EEXIST) return "";
+  }
+  return "";
 }
 
 void SyncDirectory(const std::string& dir) {

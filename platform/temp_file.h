@@ -2,11 +2,12 @@
 // renamed over the target only when it is complete, so that readers of the
 // target see the previous file or the new one, never a part.
 //
-// The temporary name is the target's name followed by ".tmp-" and six
-// characters; IsLeftoverTempName recognises it, so that temporary files of
-// a process that was killed can be removed later. Until it is renamed the
-// file is listed for removal on SIGTERM and SIGINT (interrupt_cleanup.h),
-// and the destructor removes it.
+// The temporary name is a dot, the target's name, ".qrvtmp-" and six letters
+// or digits (".PZ.TXT.qrvtmp-a1B2c3"): hidden, and of a form no user gives a
+// file by accident. IsLeftoverTempName recognises it, so that temporary files
+// of a process that was killed can be removed later, and only those. Until it
+// is renamed the file is listed for removal on SIGTERM and SIGINT
+// (interrupt_cleanup.h), and the destructor removes it.
 //
 // Writes are buffered. The writes, the flush and the rename go through the
 // file layer (file_layer.h). Not thread-safe; owned by its creator.
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qrv {
 
@@ -55,12 +57,18 @@ class TempFile {
   std::string buffer_;
 };
 
-// Whether a directory entry's name has the form of a temporary file's name.
-bool IsLeftoverTempName(std::string_view name);
-// Removes the files with temporary names from dir (left by a process that
-// was killed); with a target name, only the temporary files of that target.
-// Only where no other process is writing such a file.
-void RemoveLeftoverTempFiles(const std::string& dir, std::string_view target_name = {});
+// Whether a directory entry's name is that of a temporary file of the target
+// named target_name (a name without directory).
+bool IsLeftoverTempName(std::string_view name, std::string_view target_name);
+// Removes from dir the regular files with the temporary names of the given
+// targets (left by a process that was killed); every other file stays. Only
+// where no other process is writing such a file.
+void RemoveLeftoverTempFiles(const std::string& dir, const std::vector<std::string>& target_names);
+// Gives the file at target a second name of the temporary form beside it (a
+// hard link), so that it can be put back after the target was replaced or
+// removed; returns that name. "" when there is no file at target or the file
+// system keeps no second names (errno tells which).
+std::string LinkAside(const std::string& target);
 // Flushes the directory's entries (names created, renamed or removed) to the
 // device. Raises InOutError.
 void SyncDirectory(const std::string& dir);

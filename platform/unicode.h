@@ -17,6 +17,11 @@ size_t Utf8SequenceLength(unsigned char lead);
 // Decodes the UTF-8 sequence at s[i] and advances i past it. Returns the code
 // point, or -1 for a malformed, overlong or surrogate sequence (i unchanged).
 int32_t NextCodePoint(std::string_view s, size_t& i);
+// The length of the longest first part of text that holds at most max_bytes
+// bytes and ends before a character starts (so no UTF-8 sequence is cut in
+// two); the whole text when it is not longer. Never 0 for a non-empty text
+// and max_bytes of 4 or more, so that a text can be taken in such parts.
+size_t Utf8PartLength(std::string_view text, size_t max_bytes);
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, uint32_t cp);
 // Malformed UTF-8 bytes and lone surrogates become U+FFFD.

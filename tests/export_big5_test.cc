@@ -45,10 +45,13 @@ const char kDescription[] =
     "期間=1,0101,20030131,1\r\n"
     "[科目]\r\n文件名=KM.TXT\r\n科目結構=20,1\r\n分隔符=-\r\n"
     "字段=科目代碼,字符型(20)\r\n字段=科目名稱,字符型(160)\r\n字段=借貸方向,數值型(2,0)\r\n"
-    "字段=幣種,字符型(4)\r\n字段=數量單位,字符型(4)\r\n字段=科目類別,字符型(20)\r\n字段=科目屬性,字符型(20)\r\n"
+    "字段=幣種,字符型(4)\r\n字段=數量單位,字符型(4)\r\n字段=科目類別,字符型(20)\r\n字段=科目屬性,字符型(20)"
+    "\r\n"
     "[年初餘額]\r\n文件名=YE.TXT\r\n字段=科目代碼,字符型(20)\r\n字段=年初金額,數值型(13,2)\r\n"
-    "[憑證]\r\n文件名=PZ.TXT\r\n字段=科目代碼,字符型(20)\r\n字段=憑證日期,日期型\r\n字段=憑證類型,字符型(8)\r\n"
-    "字段=憑證編號,字符型(16)\r\n字段=附件,數值型(4,0)\r\n字段=摘要,字符型(40)\r\n字段=借方金額,數值型(13,2)\r\n"
+    "[憑證]\r\n文件名=PZ.TXT\r\n字段=科目代碼,字符型(20)\r\n字段=憑證日期,日期型\r\n字段=憑證類型,字符型(8)"
+    "\r\n"
+    "字段=憑證編號,字符型(16)\r\n字段=附件,數值型(4,0)\r\n字段=摘要,字符型(40)\r\n字段=借方金額,數值型(13,2)"
+    "\r\n"
     "字段=貸方金額,數值型(13,2)\r\n字段=借方數量,數值型(11,3)\r\n字段=貸方數量,數值型(11,3)\r\n"
     "字段=借方外幣,數值型(13,2)\r\n字段=貸方外幣,數值型(13,2)\r\n字段=幣種,字符型(4)\r\n"
     "字段=匯率,數值型(10,7)\x1a\r\n";
@@ -100,7 +103,8 @@ TEST_F(ExportBig5Test, FilesAndLogAreBig5WithTraditionalFixedTexts) {
   EXPECT_EQ(outcome.message_text, "Commits: 1 Records, RollBacks: 0 Records; ");
   EXPECT_EQ(Out("MS.TXT"), kDescription);
   EXPECT_EQ(Out("KM.TXT"), kAccounts);
-  EXPECT_EQ(Out("YE.TXT"), "\"1001\"\t1000\r\n\"2101\"\t400\r\n\"3101\"\t600\r\n\"4101\"\t0\r\n\"5001\"\t0\r\n\x1a\r\n");
+  EXPECT_EQ(Out("YE.TXT"),
+            "\"1001\"\t1000\r\n\"2101\"\t400\r\n\"3101\"\t600\r\n\"4101\"\t0\r\n\"5001\"\t0\r\n\x1a\r\n");
   EXPECT_EQ(Out("PZ.TXT"), kVouchers);
   const std::string log = Decoded(inst_.LogDir() + "0001A.htm");
   EXPECT_NE(log.find(std::string("INSERT ") + kDescription + " INTO "), std::string::npos);
@@ -115,16 +119,18 @@ TEST_F(ExportBig5Test, SimplifiedOnlyCharacterInASummaryFailsTheVoucherWriter) {
   EXPECT_EQ(outcome.commits, 0);
   EXPECT_NE(outcome.message_text.find("Commits: 0 Records"), std::string::npos) << outcome.message_text;
   EXPECT_FALSE(Exists(inst_.OutputDir() + "PZ.TXT"));
-  // The files of the writers before it stay.
-  EXPECT_EQ(Out("MS.TXT"), kDescription);
-  EXPECT_EQ(Out("KM.TXT"), kAccounts);
-  EXPECT_TRUE(Exists(inst_.OutputDir() + "YE.TXT"));
+  // Nor are the files of the writers before it put in place.
+  EXPECT_FALSE(Exists(inst_.OutputDir() + "MS.TXT"));
+  EXPECT_FALSE(Exists(inst_.OutputDir() + "KM.TXT"));
+  EXPECT_FALSE(Exists(inst_.OutputDir() + "YE.TXT"));
   const std::string log = Decoded(inst_.LogDir() + "0001A.htm");
-  // The log names the character; being outside code page 950 itself, it is
-  // written there as a character reference.
-  // Once, on the line just before the failure path's own.
+  // The log names the voucher, its line and the character; being outside
+  // code page 950 itself, the character is written there as a character
+  // reference. Once, on the line just before the failure path's own.
   const std::string reason =
-      "Code page 950 cannot hold the character U+9886 '&#39046;' of " + inst_.OutputDir() + "PZ.TXT";
+      "The voucher file " + inst_.OutputDir() +
+      "PZ.TXT cannot be written: voucher V1/0001, line 1, column TB010 (摘要), character 1: "
+      "code page 950 cannot hold the character U+9886 '&#39046;'";
   EXPECT_NE(log.find(reason + "\r\nSave TXT File Error !\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find(reason), log.rfind(reason)) << log;
 }
@@ -167,17 +173,19 @@ TEST_F(ExportBig5Test, LanguageLibraryThatCannotBeLoadedFailsTheWriter) {
   {
     FILE* f = std::fopen(entry.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    std::fputs("[\"0001\", \"C1\", \"ADMIN\",\n"
-               " [\"\", \"MS.TXT\", \"ORG-1\", \"V1\", \"KM.TXT\", \"YE.TXT\", \"2003\", \"PZ.TXT\",\n"
-               "  {\"empty\": true}, \"Y\", \"\"],\n \"DEMO01\", \"A\"]\n",
-               f);
+    std::fputs(
+        "[\"0001\", \"C1\", \"ADMIN\",\n"
+        " [\"\", \"MS.TXT\", \"ORG-1\", \"V1\", \"KM.TXT\", \"YE.TXT\", \"2003\", \"PZ.TXT\",\n"
+        "  {\"empty\": true}, \"Y\", \"\"],\n \"DEMO01\", \"A\"]\n",
+        f);
     std::fclose(f);
   }
   std::string out;
   EXPECT_GT(RunHostCommand("run '" + entry + "' --plugin '" + alone + "/GLEX07S.so'", &out), 0) << out;
   EXPECT_FALSE(Exists(inst_.OutputDir() + "MS.TXT"));
   const std::string log = Decoded(inst_.LogDir() + "0001A.htm");
-  EXPECT_NE(log.find("Load Library Verezevuzi.so Error!\r\nSave TXT File Error !\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Load Library Verezevuzi.so Error!\r\nSave TXT File Error !\r\n"), std::string::npos)
+      << log;
 }
 
 }  // namespace

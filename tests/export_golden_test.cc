@@ -6,12 +6,11 @@
 #include <clocale>
 #include <filesystem>
 
-#include "tests/support/e2e_installation.h"
 #include "tests/golden_ledger.h"
+#include "tests/support/e2e_installation.h"
 
 namespace qrv::testing {
 namespace {
-
 
 const char kDescription[] =
     "[帐套]\r\n帐套=1,1\r\n帐套名称=测试帐套\r\n单位名称=测试单位\r\n会计年度=2003\r\n行业=制造业\r\n"
@@ -20,10 +19,13 @@ const char kDescription[] =
     "期间=1,0101,20030131,1\r\n期间=2,0201,20030228,1\r\n期间=0,,20031231,1\r\n"
     "[科目]\r\n文件名=KM.TXT\r\n科目结构=20,3\r\n分隔符=-\r\n"
     "字段=科目代码,字符型(20)\r\n字段=科目名称,字符型(160)\r\n字段=借贷方向,数值型(2,0)\r\n"
-    "字段=币种,字符型(4)\r\n字段=数量单位,字符型(4)\r\n字段=科目类别,字符型(20)\r\n字段=科目属性,字符型(20)\r\n"
+    "字段=币种,字符型(4)\r\n字段=数量单位,字符型(4)\r\n字段=科目类别,字符型(20)\r\n字段=科目属性,字符型(20)"
+    "\r\n"
     "[年初余额]\r\n文件名=YE.TXT\r\n字段=科目代码,字符型(20)\r\n字段=年初金额,数值型(13,2)\r\n"
-    "[凭证]\r\n文件名=PZ.TXT\r\n字段=科目代码,字符型(20)\r\n字段=凭证日期,日期型\r\n字段=凭证类型,字符型(8)\r\n"
-    "字段=凭证编号,字符型(16)\r\n字段=附件,数值型(4,0)\r\n字段=摘要,字符型(40)\r\n字段=借方金额,数值型(13,2)\r\n"
+    "[凭证]\r\n文件名=PZ.TXT\r\n字段=科目代码,字符型(20)\r\n字段=凭证日期,日期型\r\n字段=凭证类型,字符型(8)"
+    "\r\n"
+    "字段=凭证编号,字符型(16)\r\n字段=附件,数值型(4,0)\r\n字段=摘要,字符型(40)\r\n字段=借方金额,数值型(13,2)"
+    "\r\n"
     "字段=贷方金额,数值型(13,2)\r\n字段=借方数量,数值型(11,3)\r\n字段=贷方数量,数值型(11,3)\r\n"
     "字段=借方外币,数值型(13,2)\r\n字段=贷方外币,数值型(13,2)\r\n字段=币种,字符型(4)\r\n"
     "字段=汇率,数值型(10,7)\x1a\r\n";
@@ -95,7 +97,8 @@ class ExportGoldenTest : public ::testing::TestWithParam<PluginBuild> {
   E2EInstallation inst_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Builds, ExportGoldenTest, ::testing::Values(PluginBuild::kFirst, PluginBuild::kSecond),
+INSTANTIATE_TEST_SUITE_P(Builds, ExportGoldenTest,
+                         ::testing::Values(PluginBuild::kFirst, PluginBuild::kSecond),
                          [](const auto& info) { return PluginBuildName(info.param); });
 
 TEST_P(ExportGoldenTest, FourFilesByteForByte) {
@@ -114,7 +117,8 @@ TEST_P(ExportGoldenTest, FourFilesByteForByte) {
 // application's does under a German environment) exports the same bytes.
 TEST_P(ExportGoldenTest, SameBytesUnderADecimalCommaLocale) {
   const std::string saved = setlocale(LC_ALL, nullptr);
-  if (setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (locales-all)";
+  if (setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+    GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (locales-all)";
   RunOutcome outcome = inst_.Run(inst_.ExportParams("2003", "Y", FullYear()));
   setlocale(LC_ALL, saved.c_str());
   ASSERT_FALSE(outcome.raised) << outcome.error;
@@ -137,9 +141,9 @@ TEST_P(ExportGoldenTest, RunLogHoldsEveryFileAsItsListText) {
   // balance and voucher entries without it and before the lines are split.
   const std::string body =
       std::string(69, '=') + "\r\n" + "INSERT " + kDescription + " INTO " + out + "MS.TXT\r\n" + "INSERT " +
-      kAccounts + " INTO " + out + "KM.TXT\r\n" + "INSERT " +
-      Balances().substr(0, Balances().size() - 3) + " INTO " + out + "YE.TXT\r\n" + "INSERT " +
-      kVoucherRecords + " INTO " + out + "PZ.TXT\r\n" + "Commit !!\r\n" + std::string(69, '=') + "\r\n" +
+      kAccounts + " INTO " + out + "KM.TXT\r\n" + "INSERT " + Balances().substr(0, Balances().size() - 3) +
+      " INTO " + out + "YE.TXT\r\n" + "INSERT " + kVoucherRecords + " INTO " + out + "PZ.TXT\r\n" +
+      "Commit !!\r\n" + std::string(69, '=') + "\r\n" +
       "Commits: 1 Records, RollBacks: 0 Records; \r\n</PRE>\r\n<CENTER>\r\n"
       "<A HREF=\"https://www.korvanta.com/\"><IMG SRC=\"logos64.gif\" ALT=\"Korvanta\" border=0></A>\r\n"
       "</CENTER>\r\n</BODY>\r\n</HTML>\r\n";
@@ -169,10 +173,12 @@ TEST_P(ExportGoldenTest, AccountWriterFailureStopsTheSequenceWithNoCommit) {
   RunOutcome outcome = inst_.Run(inst_.ExportParams("2003", "Y", FullYear()));
   ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_EQ(outcome.message_text, "存档失败!; Commits: 0 Records, RollBacks: 0 Records; ");
-  EXPECT_EQ(Out("MS.TXT"), Gbk(kDescription));
+  // The description file written before it is logged but not put in place.
+  EXPECT_FALSE(Exists(inst_.OutputDir() + "MS.TXT"));
   EXPECT_FALSE(Exists(inst_.OutputDir() + "YE.TXT"));
   EXPECT_FALSE(Exists(inst_.OutputDir() + "PZ.TXT"));
   std::string log = ReadFile(inst_.LogDir() + "0001A.htm");
+  EXPECT_NE(log.find(" INTO " + inst_.OutputDir() + "MS.TXT\r\n"), std::string::npos);
   EXPECT_NE(log.find("Save TXT File Error !\r\n"), std::string::npos);
 }
 
@@ -182,21 +188,26 @@ TEST_P(ExportGoldenTest, CharacterOutsideTheCodePageFailsThatWriter) {
   ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_EQ(outcome.commits, 0);
   EXPECT_FALSE(Exists(inst_.OutputDir() + "PZ.TXT"));
-  EXPECT_EQ(Out("YE.TXT"), Gbk(Balances()));
+  EXPECT_FALSE(Exists(inst_.OutputDir() + "YE.TXT"));
   std::string log = ReadFile(inst_.LogDir() + "0001A.htm");
+  EXPECT_NE(log.find(" INTO " + inst_.OutputDir() + "YE.TXT\r\n"), std::string::npos);
   EXPECT_NE(log.find("U+1F600"), std::string::npos);
 }
 
-TEST_P(ExportGoldenTest, FileNameLeavingTheOutputDirectoryFailsTheWriter) {
+TEST_P(ExportGoldenTest, FileNameLeavingTheOutputDirectoryIsRefusedBeforeAnythingIsWritten) {
   Variant params = inst_.ExportParams("2003", "Y", FullYear());
   params.At(3).At(4) = Variant("../escape.txt");
   RunOutcome outcome = inst_.Run(params);
   ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_EQ(outcome.commits, 0);
+  EXPECT_NE(
+      outcome.message_text.find("The account file name \"../escape.txt\" does not name a file in the output "
+                                "directory"),
+      std::string::npos)
+      << outcome.message_text;
   EXPECT_FALSE(Exists(inst_.ServerPath() + "S_DATA/escape.txt"));
-  std::string log = ReadFile(inst_.LogDir() + "0001A.htm");
-  EXPECT_NE(log.find("The file name \"../escape.txt\" does not name a file in "), std::string::npos);
-  EXPECT_NE(log.find("Save TXT File Error !"), std::string::npos);
+  EXPECT_FALSE(Exists(inst_.OutputDir() + "MS.TXT"));
+  EXPECT_FALSE(Exists(inst_.LogDir() + "0001A.htm"));
 }
 
 TEST_P(ExportGoldenTest, DateRangeSelectsVouchers) {
@@ -206,7 +217,8 @@ TEST_P(ExportGoldenTest, DateRangeSelectsVouchers) {
   std::string expected =
       "\"1001\"\t\"2003-01-15\"\t\"记\"\t\"R10001\"\t1\t\"\"\t300\t0\t0\t0\t0\t0\t\"RMB\"\t1\r\n"
       "\"6001\"\t\"2003-01-15\"\t\"记\"\t\"R10001\"\t1\t\"收入一\"\t0\t100\t0\t0\t0\t0\t\"RMB\"\t1\r\n"
-      "\"6001\"\t\"2003-01-15\"\t\"记\"\t\"R10001\"\t1\t\"收入二\"\t0\t200\t0\t0\t0\t0\t\"RMB\"\t1\r\n\x1a\r\n";
+      "\"6001\"\t\"2003-01-"
+      "15\"\t\"记\"\t\"R10001\"\t1\t\"收入二\"\t0\t200\t0\t0\t0\t0\t\"RMB\"\t1\r\n\x1a\r\n";
   EXPECT_EQ(Out("PZ.TXT"), Gbk(expected));
 }
 

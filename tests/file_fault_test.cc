@@ -1,16 +1,19 @@
 // A write, a flush or a rename of an interface file or of the run log, or
-// the removal of an earlier interface file, that the system refuses, made to fail through the file layer's seam in a run of
-// the real plug-in: the previous file stays as it was, no temporary file is
-// left, and the failure is reported on the failure path of what failed.
+// the removal of an earlier interface file, that the system refuses, made to
+// fail through the file layer's seam in a run of the real plug-in: the
+// previous files stay as they were, all four of them (a rename that fails
+// after others succeeded puts those back), no temporary file is left, and the
+// failure is reported on the failure path of what failed.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
+#include "tests/golden_ledger.h"
 #include "tests/support/e2e_installation.h"
 #include "tests/support/files.h"
-#include "tests/golden_ledger.h"
 
 namespace qrv::testing {
 namespace {
@@ -35,9 +38,27 @@ class FileFaultRunTest : public ::testing::Test {
 
   static bool AnyTempFile(const std::string& dir) {
     for (const auto& e : fs::directory_iterator(dir)) {
-      if (e.path().filename().string().find(".tmp-") != std::string::npos) return true;
+      if (e.path().filename().string().find(".qrvtmp-") != std::string::npos) return true;
     }
     return false;
+  }
+  // The files in the output directory and their contents.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(inst_.OutputDir())) {
+      files[e.path().filename().string()] = ReadFile(e.path().string());
+    }
+    return files;
+  }
+  // A complete set from a first run; the next run would write other files.
+  std::map<std::string, std::string> PreviousSet() {
+    fs::remove_all(inst_.OutputDir());
+    RunOutcome outcome = inst_.Run(inst_.ExportParams("2003", "Y"));
+    EXPECT_EQ(outcome.commits, 1) << outcome.message_text;
+    inst_.ExecCompany(
+        "UPDATE CMSML SET ML003=ML003||'X'; UPDATE ACTMA SET MA003=MA003||'X';"
+        "UPDATE ACTTB SET TB010=TB010||'X';");
+    return Files();
   }
   RunOutcome RunWithFault(const std::string& fault) {
     setenv("QRV_TEST_FILE_FAULT", fault.c_str(), 1);
@@ -49,37 +70,43 @@ class FileFaultRunTest : public ::testing::Test {
   E2EInstallation inst_;
 };
 
-TEST_F(FileFaultRunTest, FailedInterfaceFileKeepsThePreviousOneAndFailsTheWriter) {
-  for (const Fault& f : kFaults) {
-    SCOPED_TRACE(f.operation);
-    const std::string km = inst_.OutputDir() + "KM.TXT";
-    WriteFile(km, "previous KM.TXT\r\n");
-    RunOutcome outcome = RunWithFault(std::string(f.operation) + ":KM.TXT");
-    ASSERT_FALSE(outcome.raised) << outcome.error;
-    EXPECT_EQ(outcome.message_text, "存档失败!; Commits: 0 Records, RollBacks: 0 Records; ");
-    EXPECT_EQ(ReadFile(km), "previous KM.TXT\r\n");
-    // The description file before it is in place; no file after it is.
-    EXPECT_TRUE(Exists(inst_.OutputDir() + "MS.TXT"));
-    EXPECT_FALSE(Exists(inst_.OutputDir() + "YE.TXT"));
-    EXPECT_FALSE(AnyTempFile(inst_.OutputDir()));
-    const std::string log = ReadFile(inst_.LogDir() + "0001A.htm");
-    EXPECT_NE(log.find(f.what + km + ": " + f.reason + "\r\nSave TXT File Error !\r\n"), std::string::npos) << log;
-    fs::remove_all(inst_.OutputDir());
+TEST_F(FileFaultRunTest, FailedInterfaceFileKeepsThePreviousSet) {
+  // The account file is the second of four, the voucher file the last: a
+  // rename of the voucher file fails after three files were put in place.
+  for (const char* file : {"KM.TXT", "PZ.TXT"}) {
+    for (const Fault& f : kFaults) {
+      SCOPED_TRACE(std::string(f.operation) + ":" + file);
+      const std::map<std::string, std::string> previous = PreviousSet();
+      ASSERT_EQ(previous.size(), 4u);
+      RunOutcome outcome = RunWithFault(std::string(f.operation) + ":" + file);
+      ASSERT_FALSE(outcome.raised) << outcome.error;
+      EXPECT_EQ(outcome.message_text, "存档失败!; Commits: 0 Records, RollBacks: 0 Records; ");
+      EXPECT_TRUE(Files() == previous) << "the previous set changed";
+      EXPECT_FALSE(AnyTempFile(inst_.OutputDir()));
+      const std::string path = inst_.OutputDir() + file;
+      const std::string log = ReadFile(inst_.LogDir() + "0001A.htm");
+      EXPECT_NE(log.find(f.what + path + ": " + f.reason + "\r\nSave TXT File Error !\r\n"),
+                std::string::npos)
+          << log;
+    }
   }
 }
 
 TEST_F(FileFaultRunTest, FailedRemovalOfAnEarlierFileIsReported) {
-  // No vouchers this time: the earlier voucher file should go, and cannot.
+  // No vouchers this time: the earlier voucher file should go, and cannot;
+  // the three files put in place before are put back.
+  const std::map<std::string, std::string> previous = PreviousSet();
   const std::string pz = inst_.OutputDir() + "PZ.TXT";
-  WriteFile(pz, "previous PZ.TXT\r\n");
   inst_.ExecCompany("DELETE FROM ACTTA; DELETE FROM ACTTB;");
   RunOutcome outcome = RunWithFault("remove:PZ.TXT");
   ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_EQ(outcome.message_text, "存档失败!; Commits: 0 Records, RollBacks: 0 Records; ");
-  EXPECT_EQ(ReadFile(pz), "previous PZ.TXT\r\n");
+  EXPECT_TRUE(Files() == previous) << "the previous set changed";
+  EXPECT_FALSE(AnyTempFile(inst_.OutputDir()));
   const std::string log = ReadFile(inst_.LogDir() + "0001A.htm");
-  EXPECT_NE(log.find("Cannot remove the earlier file " + pz + ": Permission denied\r\nSave TXT File Error !\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find("Cannot remove the earlier file " + pz + ": Permission denied\r\nSave TXT File Error !\r\n"),
+      std::string::npos)
       << log;
 }
 

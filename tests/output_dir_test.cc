@@ -3,8 +3,8 @@
 // one export at a time per directory, and runs that are terminated or killed
 // at any point leave the previous complete set of files (or the new one) and,
 // after the next run, no temporary files.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -16,8 +16,8 @@
 #include <map>
 #include <thread>
 
-#include "tests/support/e2e_installation.h"
 #include "tests/golden_ledger.h"
+#include "tests/support/e2e_installation.h"
 
 namespace qrv::testing {
 namespace {
@@ -42,8 +42,8 @@ SELECT 'T1', printf('B%06d', (i + 4) / 5), printf('%d', i % 5), CASE WHEN i % 2 
 std::string EntryJson(const std::string& org, const std::string& from = "20030101",
                       const std::string& to = "20031231") {
   return "[\"0001\", \"C1\", \"ADMIN\",\n [\"\", \"MS.TXT\", \"" + org +
-         "\", \"V1\", \"KM.TXT\", \"YE.TXT\", \"2003\", \"PZ.TXT\",\n  [\"\\u0004\", \"" + from + "\", \"" + to +
-         "\"], \"Y\", \"\"],\n \"DEMO01\", \"A\"]\n";
+         "\", \"V1\", \"KM.TXT\", \"YE.TXT\", \"2003\", \"PZ.TXT\",\n  [\"\\u0004\", \"" + from + "\", \"" +
+         to + "\"], \"Y\", \"\"],\n \"DEMO01\", \"A\"]\n";
 }
 
 Variant Range(const std::string& from, const std::string& to) {
@@ -70,7 +70,7 @@ class OutputDirTest : public ::testing::Test {
     if (!fs::exists(dir)) return names;
     for (const auto& e : fs::directory_iterator(dir)) {
       const std::string name = e.path().filename().string();
-      if (name.find(".tmp-") != std::string::npos) names.push_back(name);
+      if (name.find(".qrvtmp-") != std::string::npos) names.push_back(name);
     }
     return names;
   }
@@ -160,7 +160,8 @@ TEST_F(OutputDirTest, DirectoryHeldByAnotherRunFailsAfterTheWaitAndWritesNothing
   ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_EQ(outcome.commits, 0);
   const std::string dir = inst_.OutputDir();
-  EXPECT_NE(outcome.message_text.find("The directory " + dir + " is locked by another process"), std::string::npos)
+  EXPECT_NE(outcome.message_text.find("The directory " + dir + " is locked by another process"),
+            std::string::npos)
       << outcome.message_text;
   EXPECT_TRUE(fs::is_empty(dir));
   const std::string log = ReadFile(inst_.LogDir() + "0001A.htm");
@@ -201,7 +202,8 @@ TEST_F(OutputDirTest, TwoConcurrentExportsLeaveOneCompleteSet) {
 
 // A character the code page cannot hold deep in a large voucher file (found
 // while earlier blocks are already being written) fails that writer: no
-// voucher file, no INSERT entry of it in the log, no temporary file.
+// voucher file, no INSERT entry of it in the log, no temporary file, and the
+// files written before it are not put in place either.
 TEST_F(OutputDirTest, CharacterOutsideTheCodePageLateInALargeFileFailsItCleanly) {
   inst_.ExecCompany(kManyVouchers);
   inst_.ExecCompany("UPDATE ACTTB SET TB010='smile 😀' WHERE TB001='T1' AND TB002='B019999' AND TB003='1';");
@@ -209,7 +211,7 @@ TEST_F(OutputDirTest, CharacterOutsideTheCodePageLateInALargeFileFailsItCleanly)
   ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_EQ(outcome.commits, 0);
   EXPECT_FALSE(Exists(inst_.OutputDir() + "PZ.TXT"));
-  EXPECT_TRUE(Exists(inst_.OutputDir() + "YE.TXT"));
+  EXPECT_FALSE(Exists(inst_.OutputDir() + "YE.TXT"));
   const std::string log = ReadFile(inst_.LogDir() + "0001A.htm");
   EXPECT_NE(log.find("U+1F600"), std::string::npos);
   EXPECT_EQ(log.find(" INTO " + inst_.OutputDir() + "PZ.TXT"), std::string::npos);
@@ -238,13 +240,15 @@ TEST_F(OutputDirTest, RunEndedWhileWritingLeavesOneCompleteSetAndNoTemporaryFile
     bool must_hit;  // the small files may be written before they are seen
   };
   const Point points[] = {
-      {"MS.TXT", 0, SIGKILL, false},      {"KM.TXT", 0, SIGKILL, false},     {"PZ.TXT", 0, SIGKILL, true},
-      {"PZ.TXT", 1 << 20, SIGKILL, true}, {"PZ.TXT", 1 << 20, SIGTERM, true}, {"PZ.TXT", 1 << 18, SIGINT, true},
+      {"MS.TXT", 0, SIGKILL, false},         {"KM.TXT", 0, SIGKILL, false},
+      {"PZ.TXT", 0, SIGKILL, true},          {"PZ.TXT", 1 << 20, SIGKILL, true},
+      {"PZ.TXT", 1 << 20, SIGTERM, true},    {"PZ.TXT", 1 << 18, SIGINT, true},
       {"0001A.htm", 1 << 20, SIGTERM, true},
   };
   std::map<std::string, std::string> next;
   for (const Point& p : points) {
-    SCOPED_TRACE(std::string(p.file) + " " + std::to_string(p.min_size) + " signal " + std::to_string(p.signal));
+    SCOPED_TRACE(std::string(p.file) + " " + std::to_string(p.min_size) + " signal " +
+                 std::to_string(p.signal));
     pid_t pid = StartHost(entry, "crash");
     const std::string dir = std::string(p.file) == "0001A.htm" ? inst_.LogDir() : inst_.OutputDir();
     bool hit = false;
@@ -253,7 +257,7 @@ TEST_F(OutputDirTest, RunEndedWhileWritingLeavesOneCompleteSetAndNoTemporaryFile
       for (const std::string& name : TempFiles(dir)) {
         std::error_code ec;
         const auto size = fs::file_size(dir + name, ec);
-        if (name.rfind(std::string(p.file) + ".tmp-", 0) == 0 && !ec &&
+        if (name.rfind("." + std::string(p.file) + ".qrvtmp-", 0) == 0 && !ec &&
             static_cast<int64_t>(size) >= p.min_size) {
           hit = true;
         }

@@ -298,12 +298,11 @@ TEST_F(PostgresqlExportTest, ConnectionEndedMidwayFailsTheRunAndWritesNoVoucherF
   // run does not count it as one.
   EXPECT_EQ(log.find("Commit !!"), std::string::npos) << log;
   EXPECT_NE(log.find("RollBack !!"), std::string::npos) << log;
-  // No voucher file, and nothing half-written beside the files written before.
-  EXPECT_FALSE(fs::exists(a.output_dir + "PZ.TXT"));
-  for (const auto& e : fs::directory_iterator(a.output_dir)) {
-    const std::string name = e.path().filename().string();
-    EXPECT_TRUE(name == "GLEX07.TXT" || name == "KMDM.TXT" || name == "NCYE.TXT") << name;
-  }
+  // Standard error names the cause too, whatever the log switch.
+  EXPECT_NE(run.Output().find("GLEX07: Alias 'QRVDEMO', query 'qryACTTA', database 'qrv'"), std::string::npos)
+      << run.Output();
+  // Nothing of the failed run is put in place, nor left half-written.
+  EXPECT_TRUE(!fs::exists(a.output_dir) || fs::is_empty(a.output_dir));
 }
 
 // A server that stops answering (every process of it stopped) ends the run

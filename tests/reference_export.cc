@@ -233,8 +233,11 @@ void Save(StringList& list, bool end_mark_before_log, const std::string& path, R
 
 struct JobState {
   std::string year_start, current_period_start, period_lines;
+  bool period_break = false;  // a period's written value holds a CR or LF
   int max_level = 0;
 };
+
+bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 JobState ResolveYear(Db& db, const ReferenceInput& in) {
   JobState s;
@@ -249,13 +252,15 @@ JobState ResolveYear(Db& db, const ReferenceInput& in) {
     first = false;
   });
   db.Query(kPeriodsSql, {in.year}, [&](const Row& r) {
-    s.period_lines += "期间=" + std::to_string(PeriodNumber(r.Text("MH002"))) + "," +
-                      Copy(r.Text("MH003"), 5, 4) + "," + r.Text("MH004") + ",1\r\n";
+    const std::string month_day = Copy(r.Text("MH003"), 5, 4), end = r.Text("MH004");
+    s.period_break = s.period_break || HasLineBreak(month_day) || HasLineBreak(end);
+    s.period_lines +=
+        "期间=" + std::to_string(PeriodNumber(r.Text("MH002"))) + "," + month_day + "," + end + ",1\r\n";
   });
   return s;
 }
 
-ReferenceFile Description(Db& db, const ReferenceInput& in, JobState& s) {
+ReferenceFile Description(Db& db, const ReferenceInput& in, JobState& s, std::string& refused_key) {
   ReferenceFile f;
   f.name = in.description_file;
   std::string ml002, ml003;
@@ -276,6 +281,17 @@ ReferenceFile Description(Db& db, const ReferenceInput& in, JobState& s) {
     }
     first = false;
   });
+  const std::pair<const char*, bool> values[] = {
+      {"帐套名称", HasLineBreak(ml002)},
+      {"单位名称", HasLineBreak(ml003)},
+      {"会计年度", HasLineBreak(in.year)},
+      {"单位组织机构代码", HasLineBreak(in.org_code)},
+      {"软件版本", HasLineBreak(in.software_version)},
+      {"期间", s.period_break},
+  };
+  for (const auto& [key, refused] : values) {
+    if (refused && refused_key.empty()) refused_key = key;
+  }
   const std::vector<std::string> lines = {
       "[帐套]",
       "帐套=1,1",
@@ -493,7 +509,7 @@ ReferenceExport ComputeReferenceExport(const ReferenceInput& in) {
   JobState state = ResolveYear(db, in);
   LabelMap map = BuildLabels(db);
   ReferenceExport out;
-  out.files.push_back(Description(db, in, state));
+  out.files.push_back(Description(db, in, state, out.refused_key));
   out.files.push_back(Accounts(db, in, state, map));
   out.files.push_back(Balances(db, in, map));
   out.files.push_back(Vouchers(db, in, map));

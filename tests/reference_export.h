@@ -48,6 +48,11 @@ struct ReferenceFile {
 struct ReferenceExport {
   // Description, account, opening-balance and voucher file, in this order.
   std::vector<ReferenceFile> files;
+  // The first value of the description file, in the order of its lines,
+  // that holds a CR or LF, by the name of its line ("单位名称"); empty when
+  // there is none. Such a value would begin lines of its own, so the export
+  // refuses it: no file is written, and `files` says what would have been.
+  std::string refused_key;
   // The run-log body the writers produce: each written file's entry followed
   // by CR LF, in writer order.
   std::string LogBody() const;

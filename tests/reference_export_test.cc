@@ -14,8 +14,8 @@
 #include <sstream>
 
 #include "platform/codepage.h"
-#include "tests/support/e2e_installation.h"
 #include "tests/golden_ledger.h"
+#include "tests/support/e2e_installation.h"
 
 namespace qrv::testing {
 namespace {
@@ -92,14 +92,23 @@ class ReferenceExportTest : public ::testing::Test {
     RunOutcome outcome = inst_.Run(inst_.ExportParams(year, "Y", date_range));
     ASSERT_TRUE(outcome.loaded) << outcome.load_error;
     ASSERT_FALSE(outcome.raised) << outcome.error;
+    const CodePageEncoder& gbk = CodePageEncoder::For("936");
+    refused_ = !ref.refused_key.empty();
+    if (refused_) {
+      // A description value that would begin lines of its own: the
+      // description writer refuses it, naming it, and no file is written.
+      EXPECT_EQ(outcome.message_text, "存档失败!; Commits: 0 Records, RollBacks: 0 Records; ");
+      for (const ReferenceFile& f : ref.files) EXPECT_FALSE(Exists(inst_.OutputDir() + f.name)) << f.name;
+      const std::string log = gbk.Decode(ReadFile(inst_.LogDir() + "0001A.htm"));
+      EXPECT_NE(log.find("the value of " + ref.refused_key + " ("), std::string::npos) << log;
+      return;
+    }
     EXPECT_EQ(outcome.message_text, "Commits: 1 Records, RollBacks: 0 Records; ");
 
-    const CodePageEncoder& gbk = CodePageEncoder::For("936");
     for (const ReferenceFile& f : ref.files) {
       const std::string path = inst_.OutputDir() + f.name;
       if (!f.written) {
-        EXPECT_FALSE(Exists(path))
-            << f.name << " written although the reference has no rows";
+        EXPECT_FALSE(Exists(path)) << f.name << " written although the reference has no rows";
         continue;
       }
       ASSERT_TRUE(Exists(path)) << f.name << " missing";
@@ -126,10 +135,12 @@ class ReferenceExportTest : public ::testing::Test {
   E2EInstallation inst_;
   std::string sys015_ = "01";
   std::string sys016_ = "1";
+  bool refused_ = false;  // the last run refused a description value
 };
 
 // Both builds of the plug-in agree with the reference on the golden ledger.
-class ReferenceExportBuildTest : public ReferenceExportTest, public ::testing::WithParamInterface<PluginBuild> {
+class ReferenceExportBuildTest : public ReferenceExportTest,
+                                 public ::testing::WithParamInterface<PluginBuild> {
  protected:
   ReferenceExportBuildTest() : ReferenceExportTest(WithPlugin(GetParam())) {}
 };
@@ -161,11 +172,9 @@ INSERT INTO ACTMA (MA001,MA002,MA003,MA008,MA019,MA022) VALUES
  ('1001','02','丙','1',1,1), ('10科目','0201','丁','2',1,2);
 )SQL");
   RunAndCompare(Variant());
-  const std::string desc =
-      CodePageEncoder::For("936").Decode(ReadFile(inst_.OutputDir() + "MS.TXT"));
+  const std::string desc = CodePageEncoder::For("936").Decode(ReadFile(inst_.OutputDir() + "MS.TXT"));
   EXPECT_NE(desc.find("期间=2,02月,20030228,1\r\n期间=3,年03,20030331,1\r\n"), std::string::npos) << desc;
-  const std::string accounts =
-      CodePageEncoder::For("936").Decode(ReadFile(inst_.OutputDir() + "KM.TXT"));
+  const std::string accounts = CodePageEncoder::For("936").Decode(ReadFile(inst_.OutputDir() + "KM.TXT"));
   // 科01 is of kind 4 and so no parent: X12345 keeps its code. 10科目 is cut
   // after the four bytes of 1001; 科 straddles them and stays in the first part.
   EXPECT_NE(accounts.find("\"1001-目\"\t\"丙-丁\""), std::string::npos) << accounts;
@@ -449,7 +458,19 @@ class ReferenceExportOddLedgerTest : public ReferenceExportTest,
     sys015_ = gen.sys015_;
     sys016_ = gen.sys016_;
     SCOPED_TRACE("seed " + std::to_string(seed));
-    RunAndCompare(gen.DateRange());
+    const Variant date_range = gen.DateRange();
+    RunAndCompare(date_range);
+    if (refused_) {
+      // The same ledger with those values kept on their lines, so that the
+      // files are compared all the same.
+      inst_.ExecCompany(
+          "UPDATE CMSML SET ML002=REPLACE(REPLACE(ML002,char(13),''),char(10),''),"
+          " ML003=REPLACE(REPLACE(ML003,char(13),''),char(10),'');"
+          "UPDATE ACTMH SET MH003=REPLACE(REPLACE(MH003,char(13),''),char(10),''),"
+          " MH004=REPLACE(REPLACE(MH004,char(13),''),char(10),'');");
+      RunAndCompare(date_range);
+      EXPECT_FALSE(refused_);
+    }
     // The ledger of a failing seed, for a closer look.
     if (HasFailure() && std::getenv("QRV_SHOW_LEDGER") != nullptr) {
       ADD_FAILURE() << "ledger of this seed:\n" << ledger << "\n" << system_sql;

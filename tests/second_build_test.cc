@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "tests/support/e2e_installation.h"
 #include "tests/golden_ledger.h"
+#include "tests/support/e2e_installation.h"
 
 namespace qrv::testing {
 namespace {
@@ -82,8 +82,9 @@ TEST(SecondBuildTest, YearThatIsNotANumberFailsTheBalanceWriter) {
   ASSERT_FALSE(outcome.raised) << outcome.error;
   EXPECT_EQ(outcome.message_text, "存档失败!; Commits: 0 Records, RollBacks: 0 Records; ");
   const std::string out = inst.OutputDir();
-  EXPECT_TRUE(Exists(out + "MS.TXT"));
-  EXPECT_TRUE(Exists(out + "KM.TXT"));
+  // Nothing of the failed run is put in place.
+  EXPECT_FALSE(Exists(out + "MS.TXT"));
+  EXPECT_FALSE(Exists(out + "KM.TXT"));
   EXPECT_FALSE(Exists(out + "YE.TXT"));
   EXPECT_FALSE(Exists(out + "PZ.TXT"));
   EXPECT_NE(ReadFile(inst.LogDir() + "0001A.htm").find("Save TXT File Error !"), std::string::npos);
@@ -106,7 +107,8 @@ TEST(SecondBuildTest, VariableManagerThatCannotStartStopsTheRun) {
 
   RunOutcome second = inst.Run(inst.ExportParams("2003", "Y", FullYear()));
   ASSERT_FALSE(second.raised) << second.error;
-  EXPECT_EQ(second.message_text, "无法启动后端变量管理员(FirmKeepS); Commits: 0 Records, RollBacks: 0 Records; ");
+  EXPECT_EQ(second.message_text,
+            "无法启动后端变量管理员(FirmKeepS); Commits: 0 Records, RollBacks: 0 Records; ");
   EXPECT_FALSE(Exists(inst.OutputDir() + "MS.TXT"));
 
   RunOutcome first = inst.Run(inst.ExportParams("2003", "Y", FullYear()), PluginPathOf(PluginBuild::kFirst));

@@ -4,6 +4,8 @@
 
 #include "batch/batch_module.h"
 #include "platform/codepage.h"
+#include "platform/unicode.h"
+#include "platform/visible_text.h"
 
 namespace qrv::glex07 {
 
@@ -27,28 +29,19 @@ size_t FindLoneBreak(std::string_view text, size_t from) {
   return std::string_view::npos;
 }
 
-// What splitting a text that ends in a break into lines and joining them
-// with CR LF gives: every lone CR or LF becomes CR LF. Appends it to out
-// and returns true; returns false, appending nothing, when the text has no
-// lone break and so is its own line form.
-bool AppendLineForm(std::string_view text, std::string& out) {
-  size_t at = FindLoneBreak(text, 0);
-  if (at == std::string_view::npos) return false;
-  size_t done = 0;
-  while (at != std::string_view::npos) {
-    out.append(text.data() + done, at - done);
-    out += "\r\n";
-    done = at + 1;
-    at = FindLoneBreak(text, done);
-  }
-  out.append(text.data() + done, text.size() - done);
-  return true;
+// What is wrong with the character at text[at], for a message.
+std::string Problem(std::string_view text, size_t at, const CodePageEncoder& encoder) {
+  if (text[at] == '\0') return "a NUL character (U+0000)";
+  size_t end = at;
+  if (NextCodePoint(text, end) < 0) return DescribeCharacter(text, at);
+  return "code page " + encoder.CodePage() + " cannot hold the character " + DescribeCharacter(text, at);
 }
 
 }  // namespace
 
-ExportFile::ExportFile(TdmBatch& job, const CodePageEncoder& encoder, std::string path, LogForm form)
-    : job_(job), encoder_(encoder), path_(std::move(path)), form_(form) {
+ExportFile::ExportFile(TdmBatch& job, const CodePageEncoder& encoder, std::string what, std::string path,
+                       LogForm form)
+    : job_(job), encoder_(encoder), what_(std::move(what)), path_(std::move(path)), form_(form) {
   file_ = std::make_unique<TempFile>(path_);
   job_.BeginLogLine("INSERT ");
   log_open_ = true;
@@ -58,26 +51,69 @@ ExportFile::~ExportFile() {
   if (log_open_) job_.CancelLogLine();
 }
 
+size_t ExportFile::FindRefused(std::string_view text) const {
+  if (text.empty()) return std::string_view::npos;  // may have no data at all
+  const void* nul = std::memchr(text.data(), '\0', text.size());
+  const size_t before_nul =
+      nul ? static_cast<size_t>(static_cast<const char*>(nul) - text.data()) : text.size();
+  const size_t bad = encoder_.FindUnencodable(text.substr(0, before_nul));
+  if (bad != std::string_view::npos) return bad;
+  return nul ? before_nul : std::string_view::npos;
+}
+
+void ExportFile::Refuse(std::string_view text, size_t at, const std::string& where) const {
+  throw EncodingError("The " + what_ + " " + path_ + " cannot be written: " + where + ", character " +
+                      std::to_string(CharacterNumber(text, at)) + ": " + Problem(text, at, encoder_));
+}
+
 void ExportFile::Encode(std::string_view text) {
-  bytes_.clear();
-  std::string bad;
-  if (!encoder_.Encode(text, bytes_, &bad)) {
-    job_.CancelLogLine();
-    log_open_ = false;
-    // The writer's failure path logs the reason before its own line.
-    throw EncodingError("Code page " + encoder_.CodePage() + " cannot hold the character " + bad + " of " + path_);
+  while (!text.empty()) {
+    const std::string_view part = text.substr(0, Utf8PartLength(text, kPartSize));
+    bytes_.clear();
+    if (!encoder_.Encode(part, bytes_, nullptr)) {
+      // Data texts are checked as they are taken; what is left is a fixed
+      // text of the file.
+      throw EncodingError("The " + what_ + " " + path_ + " cannot be written: a fixed text of the file: " +
+                          Problem(part, encoder_.FindUnencodable(part), encoder_));
+    }
+    file_->Write(bytes_);
+    text.remove_prefix(part.size());
   }
-  file_->Write(bytes_);
+}
+
+void ExportFile::Log(std::string_view text) {
+  if (job_.LogEnabled) job_.AppendLogLine(text);
+}
+
+void ExportFile::WriteText(std::string_view records) {
+  // The file's lines: every lone CR or LF becomes CR LF. Pieces between the
+  // breaks go out as they stand, without a copy of the whole.
+  const bool log_lines = form_ == LogForm::kSplitLines;
+  size_t done = 0;
+  for (size_t at = FindLoneBreak(records, 0);; at = FindLoneBreak(records, done)) {
+    const std::string_view piece =
+        records.substr(done, (at == std::string_view::npos ? records.size() : at) - done);
+    Encode(piece);
+    if (log_lines) Log(piece);
+    if (at == std::string_view::npos) break;
+    Encode("\r\n");
+    if (log_lines) Log("\r\n");
+    done = at + 1;
+  }
+  if (!log_lines) Log(records);
 }
 
 void ExportFile::WriteBlock() {
   if (block_.empty()) return;
-  std::string_view lines = block_;
-  lines_.clear();
-  if (AppendLineForm(block_, lines_)) lines = lines_;
-  Encode(lines);
-  if (job_.LogEnabled) job_.AppendLogLine(form_ == LogForm::kSplitLines ? lines : std::string_view(block_));
+  WriteText(block_);
   block_.clear();
+  // A block that grew for one long record gives its memory back.
+  if (block_.capacity() > 4 * kBlockSize) std::string().swap(block_);
+}
+
+void ExportFile::WriteRecords(std::string_view records) {
+  WriteBlock();
+  WriteText(records);
 }
 
 std::unique_ptr<TempFile> ExportFile::Finish(std::string_view file_tail, std::string_view log_tail) {

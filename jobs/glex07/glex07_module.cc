@@ -12,8 +12,9 @@
 #include "platform/codepage.h"
 #include "platform/os.h"
 #include "platform/plain_names.h"
-#include "util/conditions.h"
 #include "platform/string_list.h"
+#include "platform/visible_text.h"
+#include "util/conditions.h"
 #include "util/lib_strs.h"
 
 namespace qrv {
@@ -77,6 +78,7 @@ TdmGlex07::TdmGlex07() {
   qryMA019 = &AddQuery("qryMA019");
   qryACTTA = &AddQuery("qryACTTA");
   qryACTMATemp = &AddQuery("qryACTMATemp");
+  qryTB010 = &AddQuery("qryTB010");
 }
 
 void TdmGlex07::InitBatch() {
@@ -99,7 +101,7 @@ bool TdmGlex07::CheckJobParams() {
     AccountingYear = Variant(GetVarParam(JobParams, 6, -1, -1).AsString());
     VoucherFile = GetVarParam(JobParams, 7, -1, -1);
     VoucherDateRange = GetVarParam(JobParams, 8, -1, -1);
-    if (!CheckFileNamesDiffer()) return false;
+    if (!CheckFileNames()) return false;
     ResolvePeriods();
   } catch (...) {
     return false;
@@ -130,6 +132,7 @@ void TdmGlex07::ResolvePeriods() {
   if (!qryTemp->Eof()) CurrentPeriodStart = qryTemp->FieldByName("MH003").AsString();
 
   PeriodLines.clear();
+  refused_period_value_.clear();
   run(StatementsFor(DBType).periods);
   qryTemp->SetParam(0, Variant(year));
   qryTemp->Open();
@@ -138,15 +141,26 @@ void TdmGlex07::ResolvePeriods() {
   int f_start = qryTemp->FieldIndex("MH003");
   int f_end = qryTemp->FieldIndex("MH004");
   while (!qryTemp->Eof()) {
-    std::string start = qryTemp->FieldAt(f_start).AsString();
+    const std::string start = qryTemp->FieldAt(f_start).AsString();
+    const std::string end = qryTemp->FieldAt(f_end).AsString();
+    // Characters 5 to 8 of the start date, counted in the code page's bytes.
+    const size_t from = CodePageOffset(start, 4, encoder);
+    const std::string_view month_day(start.data() + from, CodePageOffset(start, 8, encoder) - from);
+    // A value holding a line break would add lines to the description file;
+    // its writer refuses the first such value.
+    for (const auto& [column, value] :
+         {std::pair{"MH003", month_day}, std::pair{"MH004", std::string_view(end)}}) {
+      if (refused_period_value_.empty() && value.find_first_of("\r\n") != std::string_view::npos) {
+        refused_period_value_ = std::string("期间 (") + column + " of ACTMH, period " +
+                                VisibleText(qryTemp->FieldAt(f_period).AsString()) + ")";
+      }
+    }
     PeriodLines += "期间=";
     PeriodLines += PeriodNumber(qryTemp->FieldAt(f_period).AsString());
     PeriodLines += ',';
-    // Characters 5 to 8 of the start date, counted in the code page's bytes.
-    const size_t from = CodePageOffset(start, 4, encoder);
-    PeriodLines.append(start, from, CodePageOffset(start, 8, encoder) - from);
+    PeriodLines += month_day;
     PeriodLines += ',';
-    PeriodLines += qryTemp->FieldAt(f_end).AsString();
+    PeriodLines += end;
     PeriodLines += ",1\r\n";
     qryTemp->Next();
   }
@@ -164,6 +178,11 @@ void TdmGlex07::PrepareBatch() {
   SetSQL(*qryACTMA1, sql.account_list);
   SetSQL(*qryACTMA2, sql.balance);
   SetSQL(*qryMA019, glex07::kDirectionStatement);
+  if (sql.summary_of_line.empty()) {
+    qryTB010->ClearSQL();
+  } else {
+    SetSQL(*qryTB010, sql.summary_of_line);
+  }
   std::string where = sql.voucher_where;
   std::string fragment;
   AddWhereCondition(where, "TA003", VoucherDateRange, 1, fragment);
@@ -205,9 +224,11 @@ bool TdmGlex07::DoOneBatch() {
                    !WriteShowingFile(VoucherFile, &TdmGlex07::WriteVoucherFile))) {
     ExportOk = false;
   }
-  // The files written so far go in place, after a failed writer too: the
-  // files of the writers before it stay, as they always have.
-  if (outputs_ && !CommitFiles()) ExportOk = false;
+  // The four files go in place together, and only when every writer
+  // succeeded: after a failure the directory keeps the previous complete
+  // set, never the new files of the writers before the failed one beside
+  // older ones (the temporary files go with the set).
+  if (ExportOk && !CommitFiles()) ExportOk = false;
   outputs_.reset();  // releases the directory
   return ExportOk;
 }
@@ -262,14 +283,9 @@ bool TdmGlex07::Fail() {
   // Called from a writer's exception handler, the failure says why on a line
   // of its own first (the system's reason, e.g. "Is a directory"). Outside a
   // handler the writer has logged its reason itself.
-  if (std::exception_ptr failure = std::current_exception()) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-      WriteLog(e.what());
-    } catch (...) {
-      WriteLog("unknown error");
-    }
+  if (const std::string reason = CurrentExceptionText(); !reason.empty()) {
+    WriteLog(reason);
+    ReportCause(reason);
   }
   WriteLog("Save TXT File Error !");
   std::string text;
@@ -279,11 +295,11 @@ bool TdmGlex07::Fail() {
   return false;
 }
 
-std::unique_ptr<glex07::ExportFile> TdmGlex07::StartFile(const std::string& file_name,
+std::unique_ptr<glex07::ExportFile> TdmGlex07::StartFile(const char* what, const std::string& file_name,
                                                          glex07::ExportFile::LogForm form) {
   if (!outputs_) throw Exception("The output directory " + OutputDir + " is not taken");
   const std::string path = TargetPath(file_name);
-  return std::make_unique<glex07::ExportFile>(*this, CodePageEncoder::For(DBCodePage), path, form);
+  return std::make_unique<glex07::ExportFile>(*this, CodePageEncoder::For(DBCodePage), what, path, form);
 }
 
 void TdmGlex07::Keep(std::unique_ptr<glex07::ExportFile> file, std::string_view file_tail,
@@ -298,7 +314,9 @@ void TdmGlex07::Drop(const std::string& file_name) {
 
 bool TdmGlex07::TakeOutputDir() {
   try {
-    outputs_ = std::make_unique<glex07::OutputSet>(OutputDir, OutputLockWait());
+    const std::vector<std::string> names = {DescriptionFile.AsString(), AccountFile.AsString(),
+                                            OpeningBalanceFile.AsString(), VoucherFile.AsString()};
+    outputs_ = std::make_unique<glex07::OutputSet>(OutputDir, names, OutputLockWait());
   } catch (const std::exception& e) {
     AddMessage(e.what());
     return Fail();  // logs the reason first
@@ -315,7 +333,7 @@ bool TdmGlex07::CommitFiles() {
   return true;
 }
 
-bool TdmGlex07::CheckFileNamesDiffer() {
+bool TdmGlex07::CheckFileNames() {
   struct Named {
     const char* what;
     std::string name;
@@ -324,15 +342,37 @@ bool TdmGlex07::CheckFileNamesDiffer() {
                          {"account file", AccountFile.AsString()},
                          {"opening-balance file", OpeningBalanceFile.AsString()},
                          {"voucher file", VoucherFile.AsString()}};
+  auto refuse = [this](const std::string& text) {
+    AddMessage(text);
+    ReportCause(text);
+    return false;
+  };
+  for (const Named& f : files) {
+    if (IsPlainFileName(f.name)) continue;
+    return refuse(
+        std::string("The ") + f.what + " name \"" + VisibleText(f.name) +
+        "\" does not name a file in the output directory: a name must not be empty, \".\" or \"..\", nor "
+        "hold \"/\", \"\\\", NUL, CR or LF");
+  }
   for (size_t i = 0; i < std::size(files); ++i) {
     for (size_t j = i + 1; j < std::size(files); ++j) {
       if (!SameText(files[i].name, files[j].name)) continue;
-      AddMessage(std::string("The ") + files[i].what + " \"" + files[i].name + "\" and the " + files[j].what +
-                 " \"" + files[j].name + "\" name the same file; each file needs a name of its own");
-      return false;
+      return refuse(std::string("The ") + files[i].what + " \"" + VisibleText(files[i].name) + "\" and the " +
+                    files[j].what + " \"" + VisibleText(files[j].name) +
+                    "\" name the same file; each file needs a name of its own");
     }
   }
   return true;
+}
+
+void TdmGlex07::CheckDescriptionValue(const glex07::ExportFile& file, const char* key, const char* source,
+                                      std::string_view value) {
+  if (value.find_first_of("\r\n") != std::string_view::npos) {
+    throw Exception("The description file " + file.Path() + " cannot be written: the value of " + key + " (" +
+                    source + ") holds a line break, which would begin lines of its own: \"" +
+                    VisibleText(value) + "\"");
+  }
+  file.Check(value, [&] { return std::string("the value of ") + key + " (" + source + ")"; });
 }
 
 }  // namespace qrv

@@ -43,6 +43,9 @@ class TdmGlex07 : public TdmBatch {
   db::Query* qryMA019;
   db::Query* qryACTTA;
   db::Query* qryACTMATemp;
+  // A long line summary, read apart by its line's key where the kind's
+  // voucher statement carries only its first part (glex07_sql.h).
+  db::Query* qryTB010;
 
   // The writers: true on success; a failure is logged and reported and the
   // file is not replaced.
@@ -72,10 +75,11 @@ class TdmGlex07 : public TdmBatch {
   void ShowVoucherRows(int64_t rows, int64_t total);
   std::string VoucherCountSQL;
 
-
   // Starts a file of the export; its records are streamed to a temporary
-  // file and the log entry (see export_file.h).
-  std::unique_ptr<glex07::ExportFile> StartFile(const std::string& file_name, glex07::ExportFile::LogForm form);
+  // file and the log entry (see export_file.h). `what` names the file in
+  // messages.
+  std::unique_ptr<glex07::ExportFile> StartFile(const char* what, const std::string& file_name,
+                                                glex07::ExportFile::LogForm form);
   // Hands a finished file to the set, which puts it in place at the end.
   void Keep(std::unique_ptr<glex07::ExportFile> file, std::string_view file_tail, std::string_view log_tail);
   // A data file without records this time: an earlier file of its name goes.
@@ -85,14 +89,26 @@ class TdmGlex07 : public TdmBatch {
   bool TakeOutputDir();
   // Puts the finished files in place; false (reported) when that fails.
   bool CommitFiles();
-  // The failure path of every writer: log line, message B/100050, no commit.
+  // The failure path of every writer: the reason (log line and cause), log
+  // line, message B/100050, no commit.
   bool Fail();
-  // The file's full name; logs the reason and raises when the name would
-  // leave OutputDir.
+  // The file's full name; raises when the name would leave OutputDir.
   std::string TargetPath(const std::string& file_name);
-  // Refuses two of the four file names that are the same file on a system
-  // that ignores letter case (the later file would destroy the earlier).
-  bool CheckFileNamesDiffer();
+  // Refuses, with a message naming it, a file name that would not name a
+  // file of its own in the output directory or not stay on its line in the
+  // description file (empty, "." or "..", a path separator, NUL, CR or LF),
+  // and two of the four names that are the same file on a system that
+  // ignores letter case (the later file would destroy the earlier).
+  bool CheckFileNames();
+  // Raises, naming the value, when a value of the description file would
+  // not stay on its line (a CR or LF would begin lines, even sections, of
+  // its own) or cannot be written (ExportFile::Check). key is the line's
+  // name, source where the value comes from.
+  static void CheckDescriptionValue(const glex07::ExportFile& file, const char* key, const char* source,
+                                    std::string_view value);
+  // The first period value that holds a line break, as the message names it;
+  // found while the period lines are made, refused by the description writer.
+  std::string refused_period_value_;
 
   std::unique_ptr<glex07::OutputSet> outputs_;  // this run's files, while they are written
 };

@@ -13,7 +13,8 @@ namespace {
 
 // Each account A with itself and its direct sub-accounts B.
 constexpr const char* kAccountTreeForm =
-    "SELECT {DISTINCT}A.MA001 AMA001,B.MA001 BMA001,B.MA022 BMA022  FROM $$ACTMA {AS}A  LEFT JOIN $$ACTMA {AS}B ON "
+    "SELECT {DISTINCT}A.MA001 AMA001,B.MA001 BMA001,B.MA022 BMA022  FROM $$ACTMA {AS}A  LEFT JOIN $$ACTMA "
+    "{AS}B ON "
     "{TREE_RANGE}A.MA002={SUBSTRING}(B.MA002,1,{LEN}(A.MA002))  AND (({LEN}(B.MA002)-{LEN}(A.MA002)=2) or "
     "({LEN}(B.MA002)-{LEN}(A.MA002)=0))  WHERE A.MA008<>'4'  ORDER BY A.MA001{TREE_ORDER} ";
 
@@ -32,8 +33,9 @@ constexpr const char* kBalanceForm =
     "  GROUP BY MA001{BALANCE_TAIL}";
 
 constexpr const char* kVoucherSelectForm =
-    "SELECT MQ003,TB005,TB004,TB007,TA001,TA002,TA007,TA004,TA003,TA008,TA017,TB010,TB019,TB015,TB006,TB013,TB014 "
-    "FROM {VOUCHER_TABLES}";
+    "SELECT "
+    "MQ003,TB005,TB004,TB007,TA001,TA002,TA007,TA004,TA003,TA008,TA017,{SUMMARY},TB019,TB015,TB006,TB013,"
+    "TB014,TB003 FROM {VOUCHER_TABLES}";
 constexpr const char* kVoucherWhereForm = "WHERE {VOUCHER_JOIN}TA010='Y' AND TA011='Y' ";
 constexpr const char* kVoucherOrderForm =
     "ORDER BY MQ003{TEXT_ORDER},TA003{TEXT_ORDER},TB001{TEXT_ORDER},TB002{TEXT_ORDER},TB003{TEXT_ORDER} ";
@@ -63,10 +65,15 @@ struct Spelling {
   // {VOUCHER_TABLES} and {VOUCHER_JOIN}: the voucher tables and how they are
   // joined.
   const char* voucher_tables =
-      "$$ACTTA ACTTA LEFT JOIN $$ACTTB ACTTB ON TA001=TB001 AND TA002=TB002 LEFT JOIN $$CMSMQ CMSMQ ON TA001=MQ001 ";
+      "$$ACTTA ACTTA LEFT JOIN $$ACTTB ACTTB ON TA001=TB001 AND TA002=TB002 LEFT JOIN $$CMSMQ CMSMQ ON "
+      "TA001=MQ001 ";
   const char* voucher_join = "";
   const char* text_order = "";    // {TEXT_ORDER}: after each text column ordered by
   const char* period_order = "";  // {PERIOD_ORDER}: the order of the periods
+  // {SUMMARY}: the line summary in the voucher statement; where that is
+  // only its first part, summary_of_line reads a long one whole.
+  const char* summary = "TB010";
+  const char* summary_of_line = "";
 };
 
 // In the order of the enumeration.
@@ -85,6 +92,12 @@ struct Spelling {
 // one account A keep the order of the plain self-join, which scans B in table
 // order: the label map depends on it when a sub-account's code does not
 // extend its parent's code.
+// SQLite's sorter holds each row of the voucher join several times over: a
+// summary of many megabytes would cost several times its size there. Its
+// voucher statement sorts only the first kSummaryPartBytes bytes of each
+// summary (cut as bytes, so that a NUL does not end it, and given back as
+// text); the job reads a summary that fills them again by its line's key,
+// after the sort.
 //
 // PostgreSQL: as SQLite, with the orders spelled out, as the server's defaults
 // differ (nulls sort last, texts by the database's locale): COLLATE "C" orders
@@ -98,6 +111,7 @@ struct Spelling {
 // MA001 is the key. The balance rows are ordered outside the union, which may
 // only be ordered by plain result columns.
 #define QRV_C "COLLATE \"C\""
+#define QRV_SUMMARY_PART_BYTES "1024"
 constexpr Spelling kSpellings[kDBKindCount] = {
     {.kind = kMSSQL, .length = "LEN"},
     {.kind = kOracle,
@@ -108,7 +122,10 @@ constexpr Spelling kSpellings[kDBKindCount] = {
     {.kind = kDB2, .substring = "SUBSTR", .as = ""},
     {.kind = kSQLite,
      .tree_range = "B.MA002>=A.MA002 AND B.MA002<=A.MA002||CAST(x'FFFFFFFFFFFFFFFF' AS TEXT) AND ",
-     .tree_order = ",B.ROWID"},
+     .tree_order = ",B.ROWID",
+     .summary = "CAST(SUBSTR(CAST(TB010 AS BLOB),1," QRV_SUMMARY_PART_BYTES ") AS TEXT) TB010",
+     .summary_of_line =
+         "SELECT TB010 FROM $$ACTTB ACTTB WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003 "},
     {.kind = kPostgreSQL,
      .distinct = "",
      .tree_range = "B.MA002 " QRV_C ">=A.MA002 AND B.MA002 " QRV_C "<=A.MA002||REPEAT(CHR(1114111),2) AND ",
@@ -119,6 +136,7 @@ constexpr Spelling kSpellings[kDBKindCount] = {
      .period_order = "ORDER BY MH002 " QRV_C " "},
 };
 #undef QRV_C
+#undef QRV_SUMMARY_PART_BYTES
 
 constexpr bool InEnumerationOrder() {
   for (size_t i = 0; i < kDBKindCount; ++i) {
@@ -130,7 +148,7 @@ static_assert(InEnumerationOrder(), "one spelling per kind, in the order of the 
 
 // The form with every hole filled from the spelling.
 std::string Fill(std::string_view form, const Spelling& s) {
-  const std::array<std::pair<std::string_view, const char*>, 12> holes = {{
+  const std::array<std::pair<std::string_view, const char*>, 13> holes = {{
       {"{SUBSTRING}", s.substring},
       {"{LEN}", s.length},
       {"{AS}", s.as},
@@ -143,6 +161,7 @@ std::string Fill(std::string_view form, const Spelling& s) {
       {"{VOUCHER_JOIN}", s.voucher_join},
       {"{TEXT_ORDER}", s.text_order},
       {"{PERIOD_ORDER}", s.period_order},
+      {"{SUMMARY}", s.summary},
   }};
   std::string out;
   while (!form.empty()) {
@@ -168,8 +187,9 @@ std::string Fill(std::string_view form, const Spelling& s) {
 
 ExportStatements Make(const Spelling& s) {
   return ExportStatements{
-      Fill(kAccountTreeForm, s),    Fill(kBalanceForm, s),      Fill(kVoucherSelectForm, s), Fill(kVoucherWhereForm, s),
-      Fill(kAccountListForm, s),    Fill(kVoucherOrderForm, s), Fill(kPeriodsForm, s),
+      Fill(kAccountTreeForm, s),  Fill(kBalanceForm, s),     Fill(kVoucherSelectForm, s),
+      Fill(kVoucherWhereForm, s), Fill(kAccountListForm, s), Fill(kVoucherOrderForm, s),
+      Fill(kPeriodsForm, s),      s.summary_of_line,
   };
 }
 

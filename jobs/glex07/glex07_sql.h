@@ -26,7 +26,8 @@ struct ExportStatements {
   std::string balance;
   // The voucher statement is voucher_select + voucher_where + the date
   // condition + voucher_order: the select list and tables, the flags (the
-  // date condition is appended to them), and the order.
+  // date condition is appended to them), and the order. Besides the columns
+  // the writer uses it selects TB003, the line, to name it in messages.
   std::string voucher_select;
   std::string voucher_where;
   // The chart of accounts ordered by MA002, MA001 (texts by their bytes,
@@ -35,13 +36,21 @@ struct ExportStatements {
   std::string voucher_order;
   // The periods of a year (:MH001) in the order of their key.
   std::string periods;
+  // Where not empty, the voucher statement carries only the first
+  // kSummaryPartBytes bytes of each summary TB010; this statement reads the
+  // whole summary of a line (:TB001, :TB002, :TB003).
+  std::string summary_of_line;
 };
+
+// See ExportStatements::summary_of_line: a summary of fewer bytes is whole.
+inline constexpr size_t kSummaryPartBytes = 1024;
 
 // Statements that are the same for every kind.
 inline constexpr const char* kMainStatement = "Select 1 ";
 inline constexpr const char* kCompanyStatement = "SELECT ML002,ML003 FROM $$CMSML CMSML ";
 inline constexpr const char* kMaxLevelStatement = "SELECT MAX(MA022) MA022  FROM $$ACTMA ACTMA ";
-inline constexpr const char* kDirectionStatement = "SELECT MA001,MA002,MA003,MA019  FROM $$ACTMA ACTMA  WHERE MA001=:MA001 ";
+inline constexpr const char* kDirectionStatement =
+    "SELECT MA001,MA002,MA003,MA019  FROM $$ACTMA ACTMA  WHERE MA001=:MA001 ";
 
 // The year and period statements. The year and the period are bound, never
 // pasted into the text.

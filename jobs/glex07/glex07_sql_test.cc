@@ -21,9 +21,12 @@ struct Named {
 };
 
 constexpr Named kStatements[] = {
-    {"account_tree", &ExportStatements::account_tree}, {"balance", &ExportStatements::balance},
-    {"voucher_select", &ExportStatements::voucher_select}, {"voucher_where", &ExportStatements::voucher_where},
-    {"account_list", &ExportStatements::account_list}, {"voucher_order", &ExportStatements::voucher_order},
+    {"account_tree", &ExportStatements::account_tree},
+    {"balance", &ExportStatements::balance},
+    {"voucher_select", &ExportStatements::voucher_select},
+    {"voucher_where", &ExportStatements::voucher_where},
+    {"account_list", &ExportStatements::account_list},
+    {"voucher_order", &ExportStatements::voucher_order},
     {"periods", &ExportStatements::periods},
 };
 
@@ -50,7 +53,8 @@ TEST(ExportStatementsTest, EveryKindBindsTheSameMarkersAndReadsTheSameTables) {
   // SQL Server's, checked against what the job binds.
   EXPECT_EQ(Markers(mssql.balance), (std::vector<std::string>{"MB002", "MB003", "MB002", "MB003"}));
   EXPECT_EQ(Markers(mssql.periods), (std::vector<std::string>{"MH001"}));
-  EXPECT_EQ(Markers(mssql.voucher_select + mssql.voucher_where + mssql.voucher_order), std::vector<std::string>{});
+  EXPECT_EQ(Markers(mssql.voucher_select + mssql.voucher_where + mssql.voucher_order),
+            std::vector<std::string>{});
 
   for (DBKind kind : {kOracle, kDB2, kSQLite, kPostgreSQL}) {
     const ExportStatements& s = StatementsFor(kind);
@@ -59,6 +63,25 @@ TEST(ExportStatementsTest, EveryKindBindsTheSameMarkersAndReadsTheSameTables) {
       EXPECT_EQ(Markers(s.*n.text), Markers(mssql.*n.text));
       EXPECT_EQ(Tables(s.*n.text), Tables(mssql.*n.text));
     }
+  }
+}
+
+// Where a kind's voucher statement sorts only the first part of each summary,
+// the job reads a long one again by its line's key: the part is as long as
+// the job assumes, and the key is bound in the job's order.
+TEST(ExportStatementsTest, SummaryReadApartFitsTheVoucherStatement) {
+  for (DBKind kind : {kMSSQL, kOracle, kDB2, kSQLite, kPostgreSQL}) {
+    const ExportStatements& s = StatementsFor(kind);
+    SCOPED_TRACE(DBKindName(kind));
+    if (s.summary_of_line.empty()) {
+      EXPECT_NE(s.voucher_select.find(",TB010,"), std::string::npos);
+      continue;
+    }
+    EXPECT_NE(s.voucher_select.find(",1," + std::to_string(kSummaryPartBytes) + ") AS TEXT) TB010,"),
+              std::string::npos)
+        << s.voucher_select;
+    EXPECT_EQ(Markers(s.summary_of_line), (std::vector<std::string>{"TB001", "TB002", "TB003"}));
+    EXPECT_EQ(Tables(s.summary_of_line), std::set<std::string>{"ACTTB"});
   }
 }
 

@@ -1,6 +1,7 @@
 #include "jobs/glex07/output_set.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -11,8 +12,9 @@
 
 namespace qrv::glex07 {
 
-OutputSet::OutputSet(std::string dir, std::chrono::milliseconds wait) : dir_(std::move(dir)), lock_(dir_, wait) {
-  RemoveLeftoverTempFiles(dir_);
+OutputSet::OutputSet(std::string dir, const std::vector<std::string>& names, std::chrono::milliseconds wait)
+    : dir_(std::move(dir)), lock_(dir_, wait) {
+  RemoveLeftoverTempFiles(dir_, names);
 }
 
 void OutputSet::Add(std::unique_ptr<TempFile> file) { steps_.push_back({std::move(file), std::string()}); }
@@ -21,25 +23,54 @@ void OutputSet::Remove(const std::string& name) { steps_.push_back({nullptr, nam
 
 void OutputSet::Commit() {
   InterruptDeferral defer;
-  bool changed = false;
-  for (Step& step : steps_) {
-    if (step.file) {
-      step.file->RenameIntoPlace();
-      step.file.reset();
-      changed = true;
-      continue;
+  std::vector<Previous> changed;
+  try {
+    for (Step& step : steps_) {
+      const std::string target = step.file ? step.file->Target() : dir_ + step.name;
+      struct stat st;
+      const bool exists = lstat(target.c_str(), &st) == 0;
+      if (!step.file && (!exists || S_ISDIR(st.st_mode))) continue;
+      // A second name keeps the previous file, so that it can be put back
+      // should a later step fail. Where the file system has no second names
+      // the step goes on without one.
+      changed.push_back({target, exists, exists ? LinkAside(target) : std::string()});
+      if (step.file) {
+        step.file->RenameIntoPlace();
+        step.file.reset();
+      } else if (!RemoveFile(target) && errno != ENOENT) {
+        const int err = errno;
+        throw InOutError("Cannot remove the earlier file " + target + ": " + std::strerror(err), err);
+      }
+      changed.back().done = true;
     }
-    const std::string path = dir_ + step.name;
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
-    if (!RemoveFile(path) && errno != ENOENT) {
-      int err = errno;
-      throw InOutError("Cannot remove the earlier file " + path + ": " + std::strerror(err), err);
-    }
-    changed = true;
+  } catch (...) {
+    PutBack(changed);
+    steps_.clear();
+    throw;
   }
   steps_.clear();
-  if (changed) SyncDirectory(dir_);
+  for (const Previous& p : changed) {
+    if (!p.aside.empty()) unlink(p.aside.c_str());
+  }
+  if (!changed.empty()) SyncDirectory(dir_);
+}
+
+void OutputSet::PutBack(const std::vector<Previous>& changed) {
+  // Best effort, last step first: the failure that got here is the one
+  // reported.
+  for (auto it = changed.rbegin(); it != changed.rend(); ++it) {
+    if (!it->done) {
+      if (!it->aside.empty()) unlink(it->aside.c_str());  // the step that failed left its target as it was
+    } else if (!it->aside.empty()) {
+      RenameOver(it->aside, it->target);
+    } else if (!it->existed) {
+      RemoveFile(it->target);
+    }
+  }
+  try {
+    SyncDirectory(dir_);
+  } catch (const InOutError&) {
+  }
 }
 
 }  // namespace qrv::glex07

@@ -2,12 +2,14 @@
 #include <exception>
 #include <vector>
 
+#include "batch/this_build.h"
 #include "jobs/glex07/balance_period.h"
 #include "jobs/glex07/glex07_module.h"
+#include "jobs/glex07/glex07_sql.h"
 #include "platform/codepage.h"
 #include "platform/end_of_file_mark.h"
 #include "platform/float_format.h"
-#include "batch/this_build.h"
+#include "platform/visible_text.h"
 #include "util/lib_strs.h"
 
 namespace qrv {
@@ -69,20 +71,43 @@ std::string ReplaceLinePrefix(const std::string& lines, const std::string& from,
   return out;
 }
 
-// The voucher line summary: quotes, tabs and CR LF pairs removed, trimmed
-// after each step. A lone CR or LF stays.
-std::string CleanSummary(std::string s) {
-  s = ReplaceAll(std::move(s), "\"", "", true);
-  s = ReplaceAll(std::move(s), "\t", "", true);
-  s = ReplaceAll(std::move(s), "\r\n", "", true);
-  return s;
+// Appends the cleaned voucher line summary: quotes and tabs removed, then CR
+// LF pairs removed until none is left (a pair that a removal brings
+// together goes too), trimmed after each of the three steps. A lone CR or LF
+// stays. One pass, straight into out: removing characters never joins two
+// characters across one that stays, so the trims between the steps change
+// nothing but the ends, which the last trim takes anyway.
+void AppendCleanSummary(std::string& out, std::string_view s) {
+  const size_t start = out.size();
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t special = i;
+    while (special < s.size() && s[special] != '"' && s[special] != '\t' && s[special] != '\n') ++special;
+    out.append(s.data() + i, special - i);
+    if (special == s.size()) break;
+    if (s[special] == '\n') {
+      if (out.size() > start && out.back() == '\r') {
+        out.pop_back();
+      } else {
+        out += '\n';
+      }
+    }
+    i = special + 1;
+  }
+  size_t end = out.size();
+  while (end > start && static_cast<unsigned char>(out[end - 1]) <= ' ') --end;
+  size_t first = start;
+  while (first < end && static_cast<unsigned char>(out[first]) <= ' ') ++first;
+  out.resize(end);
+  out.erase(start, first - start);
 }
 
 // Whether the summary needs the cleaning steps at all: it holds a quote, a
 // tab or a CR LF pair, or starts or ends with a character to trim.
 bool NeedsCleaning(std::string_view s) {
   if (s.empty()) return false;
-  if (static_cast<unsigned char>(s.front()) <= ' ' || static_cast<unsigned char>(s.back()) <= ' ') return true;
+  if (static_cast<unsigned char>(s.front()) <= ' ' || static_cast<unsigned char>(s.back()) <= ' ')
+    return true;
   return s.find_first_of("\"\t") != std::string_view::npos || s.find("\r\n") != std::string_view::npos;
 }
 
@@ -105,28 +130,46 @@ bool TdmGlex07::WriteDescriptionFile() {
       MaxLevel = static_cast<int>(level.AsInteger());
       level_text = FloatToStr(level.AsFloat());
     }
-    // The fixed texts in the script of the data code page; the company's
-    // names and codes are written as stored.
+    // The text goes into the line list (split at every break) before the log
+    // entry and the file.
+    auto file =
+        StartFile("description file", DescriptionFile.AsString(), glex07::ExportFile::LogForm::kSplitLines);
+    // The company's names and codes are written as stored, each on its line.
+    auto V = [&file](const char* key, const char* source, const std::string& value) -> const std::string& {
+      CheckDescriptionValue(*file, key, source, value);
+      return value;
+    };
+    // The fixed texts in the script of the data code page.
     auto F = [this](std::string_view text) { return FixedText(text); };
     const std::string crlf = "\r\n";
     std::string t;
     t += F("[帐套]") + crlf;
     t += F("帐套=1,1") + crlf;
-    t += F("帐套名称=") + set_name + crlf;
-    t += F("单位名称=") + unit_name + crlf;
-    t += F("会计年度=") + AccountingYear.AsString() + crlf;
+    t += F("帐套名称=") + V("帐套名称", "ML002 of CMSML", set_name) + crlf;
+    t += F("单位名称=") + V("单位名称", "ML003 of CMSML", unit_name) + crlf;
+    t += F("会计年度=") + V("会计年度", "the accounting year of the queue entry", AccountingYear.AsString()) +
+         crlf;
     t += F("行业=制造业") + crlf;
-    t += F("单位组织机构代码=") + OrgCode.AsString() + crlf;
+    t += F("单位组织机构代码=") +
+         V("单位组织机构代码", "the organisation code of the queue entry", OrgCode.AsString()) + crlf;
     t += F("[帐务]") + crlf;
     t += F("软件公司=Korvanta管理系统有限公司") + crlf;
-    t += F("软件版本=") + SoftwareVersion.AsString() + crlf;
+    t += F("软件版本=") +
+         V("软件版本", "the software version of the queue entry", SoftwareVersion.AsString()) + crlf;
     t += F("会计期数=") + (GetSysValue("SYS016") == "1" ? "12" : "13") + crlf;
     t += F("启用日期=") + DateText(YearStartDate) + crlf;
     t += F("启用会计期=") + DateText(YearStartDate) + crlf;
     t += F("当前会计期=") + DateText(CurrentPeriodStart) + crlf;
-    t += ReplaceLinePrefix(PeriodLines, "期间=", F("期间="));
+    if (!refused_period_value_.empty()) {
+      throw Exception("The description file " + file->Path() + " cannot be written: the value of " +
+                      refused_period_value_ + " holds a line break, which would begin lines of its own");
+    }
+    const std::string periods = ReplaceLinePrefix(PeriodLines, "期间=", F("期间="));
+    file->Check(periods, [] { return std::string("the periods (期间, MH003 and MH004 of ACTMH)"); });
+    t += periods;
     t += F("[科目]") + crlf;
-    t += F("文件名=") + AccountFile.AsString() + crlf;
+    t +=
+        F("文件名=") + V("文件名", "the account file name of the queue entry", AccountFile.AsString()) + crlf;
     t += F("科目结构=20,") + level_text + crlf;
     t += F("分隔符=-") + crlf;
     t += F("字段=科目代码,字符型(20)") + crlf;
@@ -137,11 +180,14 @@ bool TdmGlex07::WriteDescriptionFile() {
     t += F("字段=科目类别,字符型(20)") + crlf;
     t += F("字段=科目属性,字符型(20)") + crlf;
     t += F("[年初余额]") + crlf;
-    t += F("文件名=") + OpeningBalanceFile.AsString() + crlf;
+    t += F("文件名=") +
+         V("文件名", "the opening-balance file name of the queue entry", OpeningBalanceFile.AsString()) +
+         crlf;
     t += F("字段=科目代码,字符型(20)") + crlf;
     t += F("字段=年初金额,数值型(13,2)") + crlf;
     t += F("[凭证]") + crlf;
-    t += F("文件名=") + VoucherFile.AsString() + crlf;
+    t +=
+        F("文件名=") + V("文件名", "the voucher file name of the queue entry", VoucherFile.AsString()) + crlf;
     t += F("字段=科目代码,字符型(20)") + crlf;
     t += F("字段=凭证日期,日期型") + crlf;
     t += F("字段=凭证类型,字符型(8)") + crlf;
@@ -157,10 +203,6 @@ bool TdmGlex07::WriteDescriptionFile() {
     t += F("字段=币种,字符型(4)") + crlf;
     t += F("字段=汇率,数值型(10,7)");
     t += kEndOfFileMark;
-
-    // The text goes into the line list (split at every break) before the log
-    // entry and the file.
-    auto file = StartFile(DescriptionFile.AsString(), glex07::ExportFile::LogForm::kSplitLines);
     AppendNormalizedLines(file->Block(), t);
     Keep(std::move(file), "", "");
     return true;
@@ -178,37 +220,53 @@ bool TdmGlex07::WriteAccountFile() {
     }
     db::Query& q = *qryACTMA1;
     const int f_code = q.FieldIndex("MA001"), f_name = q.FieldIndex("MA003"), f_dir = q.FieldIndex("MA019"),
-              f_level = q.FieldIndex("MA022"), f_currency = q.FieldIndex("MA018"), f_unit = q.FieldIndex("MA021"),
-              f_cash = q.FieldIndex("MA023");
+              f_level = q.FieldIndex("MA022"), f_currency = q.FieldIndex("MA018"),
+              f_unit = q.FieldIndex("MA021"), f_cash = q.FieldIndex("MA023");
     std::vector<std::string> names(static_cast<size_t>(std::max(MaxLevel, 0)) + 1);
-    const Categories categories{
-        {FixedText("资产"), FixedText("负债"), FixedText("所有者权益"), FixedText("成本"), FixedText("期间损益")}};
+    const Categories categories{{FixedText("资产"), FixedText("负债"), FixedText("所有者权益"),
+                                 FixedText("成本"), FixedText("期间损益")}};
     const std::string cash_account = FixedText("现金科目"), general_account = FixedText("一般科目");
     std::string category;
     // The account entry is logged as the file's lines, with the end mark.
-    auto file = StartFile(AccountFile.AsString(), glex07::ExportFile::LogForm::kSplitLines);
+    auto file = StartFile("account file", AccountFile.AsString(), glex07::ExportFile::LogForm::kSplitLines);
     std::string& buf = file->Block();
+    std::string code;
+    // Where a text of the current row stands, for a message.
+    auto at = [&code](const char* column) {
+      return [&code, column] { return "account " + VisibleText(code) + ", column " + column; };
+    };
+    // A text of the row, checked, quoted or not.
+    auto append = [&](std::string_view text, const char* column, bool quoted) {
+      file->Check(text, at(column));
+      if (quoted) {
+        AppendQuoted(buf, text);
+      } else {
+        buf += text;
+      }
+    };
     while (!q.Eof()) {
-      const std::string code = q.FieldAt(f_code).AsString();
+      code = q.FieldAt(f_code).AsString();
       UpdateCategory(code, categories, category);
       int64_t k = q.FieldAt(f_level).AsInteger();
       if (k < 1) k = 1;
       if (static_cast<size_t>(k) >= names.size()) names.resize(static_cast<size_t>(k) + 1);
+      const std::string name = q.FieldAt(f_name).AsString();
+      file->Check(name, at("MA003 (科目名称)"));
       if (k == 1) {
         for (auto& n : names) n.clear();
-        names[1] = q.FieldAt(f_name).AsString();
+        names[1] = name;
       } else {
-        names[static_cast<size_t>(k)] = names[static_cast<size_t>(k - 1)] + "-" + q.FieldAt(f_name).AsString();
+        names[static_cast<size_t>(k)] = names[static_cast<size_t>(k - 1)] + "-" + name;
       }
-      AppendQuoted(buf, Labels.Label(code));
+      append(Labels.Label(code), "MA001 (科目代码)", true);
       buf += kTab;
       AppendQuoted(buf, names[static_cast<size_t>(k)]);
       buf += kTab;
-      buf += q.FieldAt(f_dir).AsString();
+      append(q.FieldAt(f_dir).AsString(), "MA019 (借贷方向)", false);
       buf += kTab;
-      AppendQuoted(buf, q.FieldAt(f_currency).AsString());
+      append(q.FieldAt(f_currency).AsString(), "MA018 (币种)", true);
       buf += kTab;
-      AppendQuoted(buf, q.FieldAt(f_unit).AsString());
+      append(q.FieldAt(f_unit).AsString(), "MA021 (数量单位)", true);
       buf += kTab;
       AppendQuoted(buf, category);
       buf += kTab;
@@ -233,9 +291,11 @@ bool TdmGlex07::WriteOpeningBalanceFile() {
       return true;
     }
     db::Query& q = *qryACTMA2;
-    const int f_code = q.FieldIndex("MA001"), f_debit = q.FieldIndex("MB004"), f_credit = q.FieldIndex("MB005");
+    const int f_code = q.FieldIndex("MA001"), f_debit = q.FieldIndex("MB004"),
+              f_credit = q.FieldIndex("MB005");
     // The balance entry is logged as assembled, without the end mark.
-    auto file = StartFile(OpeningBalanceFile.AsString(), glex07::ExportFile::LogForm::kAsAssembled);
+    auto file = StartFile("opening-balance file", OpeningBalanceFile.AsString(),
+                          glex07::ExportFile::LogForm::kAsAssembled);
     std::string& buf = file->Block();
     // The direction query is prepared once and re-bound for every row.
     qryMA019->Prepare();
@@ -247,8 +307,11 @@ bool TdmGlex07::WriteOpeningBalanceFile() {
       qryMA019->Open();
       if (f_direction < 0) f_direction = qryMA019->FieldIndex("MA019");
       int64_t direction = qryMA019->Eof() ? 0 : qryMA019->FieldAt(f_direction).AsInteger();
-      double balance = (q.FieldAt(f_debit).AsFloat() - q.FieldAt(f_credit).AsFloat()) * static_cast<double>(direction);
-      AppendQuoted(buf, Labels.Label(code));
+      double balance =
+          (q.FieldAt(f_debit).AsFloat() - q.FieldAt(f_credit).AsFloat()) * static_cast<double>(direction);
+      const std::string& label = Labels.Label(code);
+      file->Check(label, [&code] { return "account " + VisibleText(code) + ", column MA001 (科目代码)"; });
+      AppendQuoted(buf, label);
       buf += kTab;
       AppendFloat(buf, balance);
       buf += "\r\n";
@@ -278,11 +341,16 @@ bool TdmGlex07::WriteVoucherFile() {
                     f_date = q.FieldByName("TA003"), f_credit_total = q.FieldByName("TA008"),
                     f_attach = q.FieldByName("TA017"), f_summary = q.FieldByName("TB010"),
                     f_qty = q.FieldByName("TB019"), f_fc = q.FieldByName("TB015"),
-                    f_currency = q.FieldByName("TB013"), f_rate = q.FieldByName("TB014");
+                    f_currency = q.FieldByName("TB013"), f_rate = q.FieldByName("TB014"),
+                    f_line = q.FieldByName("TB003");
+    // Where the statement carries only the first part of each summary, a
+    // summary that fills it is read whole by its line's key.
+    const bool summaries_apart = qryTB010->SQLLineCount() > 0;
+    if (summaries_apart) qryTB010->Prepare();
 
     const std::string voucher_word = FixedText("记");
     // The voucher entry is logged as assembled, without the end mark.
-    auto file = StartFile(VoucherFile.AsString(), glex07::ExportFile::LogForm::kAsAssembled);
+    auto file = StartFile("voucher file", VoucherFile.AsString(), glex07::ExportFile::LogForm::kAsAssembled);
     std::string& buf = file->Block();
     // A summary record waits for its voucher's totals. While one is pending,
     // records go to `pending_lines`; completing it appends the summary and
@@ -312,18 +380,37 @@ bool TdmGlex07::WriteVoucherFile() {
       line += pending_tail;
       buf += TrimSpaceAndControlsView(line);
       buf += "\r\n";
-      buf += pending_lines;
+      // Many held lines (or a long one) go out as they are, not copied again.
+      constexpr size_t kCopyAtMost = 64 * 1024;
+      if (pending_lines.size() > kCopyAtMost) {
+        file->WriteRecords(pending_lines);
+        std::string().swap(pending_lines);
+      } else {
+        buf += pending_lines;
+        pending_lines.clear();
+      }
       file->Flush();
       pending_head.clear();
-      pending_lines.clear();
       pending = false;
       qty_total = 0;
       fc_total = 0;
     };
 
-    std::string common;  // fields 2 to 5 with their tabs
+    std::string common;                  // fields 2 to 5 with their tabs
     std::string date_stored, date_text;  // the last date converted; rows come by date
-    std::string summary, type, number;
+    std::string type, number;
+    // Where a text of the current row stands, for a message.
+    auto at = [&](const char* column) {
+      return [&, column] {
+        return "voucher " + VisibleText(type) + "/" + VisibleText(number) + ", line " +
+               VisibleText(f_line.AsString()) + ", column " + column;
+      };
+    };
+    // A text of the current row, checked, then appended to out.
+    auto append = [&](std::string& out, std::string_view text, const char* column) {
+      file->Check(text, at(column));
+      out += text;
+    };
     // Progress: rows read so far, shown every kShowEvery rows.
     constexpr int64_t kShowEvery = 4096;
     const int64_t rows_total = VoucherRowsToShow();
@@ -339,6 +426,8 @@ bool TdmGlex07::WriteVoucherFile() {
       // Copied: a view of a number column lasts only until the next view.
       type.assign(f_type.AsView());
       number.assign(f_number.AsView());
+      file->Check(type, at("TA001 (凭证编号)"));
+      file->Check(number, at("TA002 (凭证编号)"));
       const std::string_view date = f_date.AsView();
       if (date != date_stored) {
         date_stored.assign(date);
@@ -352,7 +441,7 @@ bool TdmGlex07::WriteVoucherFile() {
       common += type;
       common += number;
       common += "\"\t";
-      f_attach.AppendTo(common);
+      append(common, f_attach.AsView(), "TA017 (附件)");
       common += kTab;
       const double amount = f_amount.AsFloat();
       const double qty = f_qty.AsFloat();
@@ -361,8 +450,9 @@ bool TdmGlex07::WriteVoucherFile() {
       if (is92 || is93) {
         if (!have_prev || type != prev_type || number != prev_number) {
           complete();
-          AppendQuoted(pending_head, Labels.Label(f_header.AsView()));
-          pending_head += kTab;
+          pending_head += '"';
+          append(pending_head, Labels.Label(f_header.AsView()), "TA004 (科目代码)");
+          pending_head += "\"\t";
           pending_head += common;
           pending_head += "\"\"\t";
           if (is92) {
@@ -375,9 +465,9 @@ bool TdmGlex07::WriteVoucherFile() {
           }
           pending_tail.clear();
           pending_tail += '"';
-          f_currency.AppendTo(pending_tail);
+          append(pending_tail, f_currency.AsView(), "TB013 (币种)");
           pending_tail += "\"\t";
-          f_rate.AppendTo(pending_tail);
+          append(pending_tail, f_rate.AsView(), "TB014 (汇率)");
           pending = true;
           pending_is_92 = is92;
           prev_type = type;
@@ -387,16 +477,30 @@ bool TdmGlex07::WriteVoucherFile() {
       }
 
       std::string& out = pending ? pending_lines : buf;
-      AppendQuoted(out, Labels.Label(f_account.AsView()));
-      out += kTab;
+      out += '"';
+      append(out, Labels.Label(f_account.AsView()), "TB005 (科目代码)");
+      out += "\"\t";
       out += common;
       out += '"';
-      const std::string_view raw_summary = f_summary.AsView();
-      if (NeedsCleaning(raw_summary)) {
-        summary.assign(raw_summary);
-        out += CleanSummary(std::move(summary));
+      std::string_view summary = f_summary.AsView();
+      if (summaries_apart && summary.size() >= glex07::kSummaryPartBytes) {
+        qryTB010->Close();
+        qryTB010->SetParam(0, Variant(type));
+        qryTB010->SetParam(1, Variant(number));
+        qryTB010->SetParam(2, Variant(f_line.AsString()));
+        qryTB010->Open();
+        if (qryTB010->Eof())
+          throw Exception("The whole summary of " + at("TB010 (摘要)")() + " cannot be read again");
+        summary = qryTB010->FieldAt(0).AsView();
+      }
+      file->Check(summary, at("TB010 (摘要)"));
+      // A long summary is taken in one step, without the doubling of
+      // piecemeal growth.
+      if (summary.size() > 64 * 1024) out.reserve(out.size() + summary.size() + 1024);
+      if (NeedsCleaning(summary)) {
+        AppendCleanSummary(out, summary);
       } else {
-        out += raw_summary;
+        out += summary;
       }
       out += "\"\t";
       // Debit amount, credit amount, debit and credit quantity, debit and
@@ -421,9 +525,9 @@ bool TdmGlex07::WriteVoucherFile() {
         }
       }
       out += '"';
-      f_currency.AppendTo(out);
+      append(out, f_currency.AsView(), "TB013 (币种)");
       out += "\"\t";
-      f_rate.AppendTo(out);
+      append(out, f_rate.AsView(), "TB014 (汇率)");
       out += "\r\n";
       if (is92 || is93) {
         qty_total += qty;
@@ -434,6 +538,7 @@ bool TdmGlex07::WriteVoucherFile() {
       q.Next();
     }
     complete();
+    qryTB010->Close();
     ShowVoucherRows(rows_read, rows_total);
     Keep(std::move(file), kEndOfFileLine, "");
     return true;
