@@ -12,7 +12,6 @@
 #include "platform/datetime.h"
 #include "platform/printable_text.h"
 #include "platform/temp_file.h"
-#include "platform/visible_text.h"
 #include "util/lib_strs.h"
 
 namespace qrv {

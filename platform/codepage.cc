@@ -11,7 +11,6 @@
 
 #include "platform/printable_text.h"
 #include "platform/unicode.h"
-#include "platform/visible_text.h"
 
 namespace qrv {
 

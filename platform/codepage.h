@@ -33,7 +33,7 @@ class CodePageEncoder {
   // Appends the encoded form of utf8 to out. On a character the code page
   // cannot hold (or malformed UTF-8) returns false, leaves out with what was
   // encoded before it, and sets *bad to a description such as "U+20AC '€'"
-  // (DescribeCharacter of visible_text.h).
+  // (DescribeCharacter of printable_text.h).
   bool Encode(std::string_view utf8, std::string& out, std::string* bad) const;
   // The offset of the first character the code page cannot hold (or of the
   // first byte that is not UTF-8); npos when the whole text can be encoded.

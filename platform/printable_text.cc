@@ -103,12 +103,42 @@ std::string EscapeNonPrinting(std::string_view text) {
 
 std::string QuoteText(std::string_view text, size_t max_bytes) {
   if (text.size() <= max_bytes) return "\"" + EscapeNonPrinting(text) + "\"";
-  size_t cut = max_bytes;
-  // Back to the start of a character, so that the cut does not show as a
+  // Cut at the start of a character, so that the cut does not show as a
   // byte that is not UTF-8.
-  for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back)
-    --cut;
+  const size_t cut = Utf8PartLength(text, max_bytes);
   return "\"" + EscapeNonPrinting(text.substr(0, cut)) + "...\" (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string VisibleText(std::string_view text, size_t max_chars) {
+  size_t end = 0;
+  for (size_t shown = 0; end < text.size() && shown < max_chars; ++shown) {
+    size_t length = 0;
+    CharacterAt(text, end, length);
+    end += length;
+  }
+  std::string out = EscapeNonPrinting(text.substr(0, end));
+  if (end < text.size()) out += "...";
+  return out;
+}
+
+std::string DescribeCharacter(std::string_view text, size_t at) {
+  if (at >= text.size()) return "the end of the text";
+  size_t length = 0;
+  const int32_t cp = CharacterAt(text, at, length);
+  if (cp < 0) return Hex("the byte 0x%02X", static_cast<unsigned char>(text[at])) + ", which is not UTF-8";
+  std::string described = Hex("U+%04X", static_cast<unsigned>(cp));
+  if (!IsNonPrintingCodePoint(cp)) described += " '" + std::string(text.substr(at, length)) + "'";
+  return described;
+}
+
+size_t CharacterNumber(std::string_view text, size_t at) {
+  size_t n = 1;
+  for (size_t i = 0; i < at && i < text.size(); ++n) {
+    size_t length = 0;
+    CharacterAt(text, i, length);
+    i += length;
+  }
+  return n;
 }
 
 }  // namespace qrv

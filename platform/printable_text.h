@@ -39,6 +39,20 @@ std::string EscapeNonPrinting(std::string_view text);
 // "ABC..." (40000000 bytes).
 std::string QuoteText(std::string_view text, size_t max_bytes = 200);
 
+// text escaped as EscapeNonPrinting does, without quotes, for a message
+// that names a value in its own words: at most max_chars characters of it,
+// then "..." where it was cut.
+std::string VisibleText(std::string_view text, size_t max_chars = 80);
+
+// The character that starts at byte `at`, described for a message about
+// that character: "U+00E9 'é'", "U+0000" (a character that does not show as
+// itself is named by its code alone) or "the byte 0xFF, which is not UTF-8".
+std::string DescribeCharacter(std::string_view text, size_t at);
+
+// The number, from 1, of the character that starts at byte `at` (a byte that
+// is not UTF-8 counts as one character).
+size_t CharacterNumber(std::string_view text, size_t at);
+
 }  // namespace qrv
 
 #endif  // QRV_PLATFORM_PRINTABLE_TEXT_H_

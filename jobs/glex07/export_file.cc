@@ -5,7 +5,7 @@
 #include "batch/batch_module.h"
 #include "platform/codepage.h"
 #include "platform/unicode.h"
-#include "platform/visible_text.h"
+#include "platform/printable_text.h"
 
 namespace qrv::glex07 {
 

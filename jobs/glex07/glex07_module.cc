@@ -13,7 +13,7 @@
 #include "platform/os.h"
 #include "platform/plain_names.h"
 #include "platform/string_list.h"
-#include "platform/visible_text.h"
+#include "platform/printable_text.h"
 #include "util/conditions.h"
 #include "util/lib_strs.h"
 

@@ -9,7 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/end_of_file_mark.h"
 #include "platform/float_format.h"
-#include "platform/visible_text.h"
+#include "platform/printable_text.h"
 #include "util/lib_strs.h"
 
 namespace qrv {
