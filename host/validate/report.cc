@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "platform/printable_text.h"
+
 namespace qrv::validate {
 
 namespace {
@@ -49,55 +51,32 @@ std::vector<Report::Unlisted> Report::UnlistedCounts() const {
   return out;
 }
 
-std::string EscapeControls(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    char escape[8];
-    if (c == '\t' || c == '\r' || c == '\n') {
-      out += c == '\t' ? "\\t" : c == '\r' ? "\\r" : "\\n";
-    } else if (c < 0x20 || c == 0x7F) {
-      std::snprintf(escape, sizeof escape, "\\x%02X", c);
-      out += escape;
-    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-      // U+0080 to U+009F: the C1 controls, CSI (U+009B) among them.
-      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned char>(text[++i]));
-      out += escape;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 void WriteText(const Report& r, std::ostream& out) {
   for (const Problem& p : r.Listed()) {
-    out << EscapeControls(p.file);
+    out << EscapeNonPrinting(p.file);
     if (p.line > 0) out << ":" << p.line;
     out << ": " << SeverityText(p.severity) << " [" << p.kind << "]";
     if (p.field > 0) {
       out << " field " << p.field;
-      if (!p.field_name.empty()) out << " (" << EscapeControls(p.field_name) << ")";
+      if (!p.field_name.empty()) out << " (" << EscapeNonPrinting(p.field_name) << ")";
     }
-    out << ": " << EscapeControls(p.message) << "\n";
+    out << ": " << EscapeNonPrinting(p.message) << "\n";
   }
   for (const auto& u : r.UnlistedCounts()) {
-    out << EscapeControls(u.file) << ": ... and " << u.count << " more [" << u.kind << "] "
+    out << EscapeNonPrinting(u.file) << ": ... and " << u.count << " more [" << u.kind << "] "
         << SeverityText(u.severity) << (u.count == 1 ? "" : "s") << " not listed\n";
   }
   if (!r.Listed().empty()) out << "\n";
 
-  out << "Interface files in " << EscapeControls(r.directory) << " (code page " << r.code_page << ")\n";
+  out << "Interface files in " << EscapeNonPrinting(r.directory) << " (code page " << r.code_page << ")\n";
   for (const FileSummary& f : r.files) {
-    out << "  " << EscapeControls(f.file) << "  " << f.role << ": ";
+    out << "  " << EscapeNonPrinting(f.file) << "  " << f.role << ": ";
     if (!f.present) {
       out << "missing\n";
       continue;
     }
     if (f.role == "description") {
-      out << f.lines << " lines, year " << (r.year.empty() ? "?" : EscapeControls(r.year)) << ", "
+      out << f.lines << " lines, year " << (r.year.empty() ? "?" : EscapeNonPrinting(r.year)) << ", "
           << r.periods << " periods\n";
     } else {
       out << f.records << " records\n";
@@ -108,7 +87,7 @@ void WriteText(const Report& r, std::ostream& out) {
   if (!r.categories.empty()) {
     out << "  opening balances by category (accounts without sub-accounts):\n";
     for (const CategoryTotal& c : r.categories) {
-      out << "    " << (c.category.empty() ? "(none)" : EscapeControls(c.category)) << ": "
+      out << "    " << (c.category.empty() ? "(none)" : EscapeNonPrinting(c.category)) << ": "
           << Amount(c.total, r.balance_decimals) << " (" << c.accounts << " accounts)\n";
     }
     if (r.unlisted_categories > 0) {

@@ -93,13 +93,10 @@ class Report {
   int64_t errors_ = 0, warnings_ = 0;
 };
 
-// text with its control characters written as escapes (\t, \r, \n, \x1B,
-// \u009B), so that a value quoted from a file cannot move the cursor, clear
-// the terminal or begin a line of its own. UTF-8 in, UTF-8 out.
-std::string EscapeControls(std::string_view text);
-
-// The report as text: the problems, then the summary; texts from the files
-// are escaped (EscapeControls).
+// The report as text: the problems, then the summary. Texts from the files
+// are written with what does not show as itself escaped (EscapeNonPrinting),
+// so that a value quoted from a file cannot move the cursor, clear the
+// terminal or begin a line of its own.
 void WriteText(const Report& report, std::ostream& out);
 // The same as one JSON object.
 void WriteJson(const Report& report, std::ostream& out);

@@ -11,6 +11,7 @@
 #include "host/validate/description.h"
 #include "host/validate/input_file.h"
 #include "host/validate/report.h"
+#include "platform/printable_text.h"
 
 namespace qrv::validate {
 
@@ -157,7 +158,7 @@ int Validate(const Options& options, std::ostream& out, std::ostream& err) {
   std::string why;
   const std::string description_path = FindDescription(options, &why);
   if (description_path.empty()) {
-    err << "qrvbatch validate: " << EscapeControls(why) << "\n";
+    err << "qrvbatch validate: " << EscapeNonPrinting(why) << "\n";
     return kCannotCheck;
   }
 
@@ -170,7 +171,7 @@ int Validate(const Options& options, std::ostream& out, std::ostream& err) {
   try {
     description = ReadDescription(description_path, description_name, *cp, report);
   } catch (const std::exception& e) {
-    err << "qrvbatch validate: " << EscapeControls(e.what()) << "\n";
+    err << "qrvbatch validate: " << EscapeNonPrinting(e.what()) << "\n";
     return kCannotCheck;
   }
   report.year = description.year;

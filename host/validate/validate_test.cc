@@ -403,12 +403,5 @@ TEST(DecimalSumTest, ExactAtAnyDeclaredPrecision) {
   EXPECT_FALSE(sum({"1E999999999", "-1E999999999"}).Overflowed());
 }
 
-TEST(EscapeControlsTest, ControlCharactersBecomeEscapes) {
-  EXPECT_EQ(EscapeControls("a\x1b[2Jb\r\n0 errors\t\x7f"), "a\\x1B[2Jb\\r\\n0 errors\\t\\x7F");
-  EXPECT_EQ(EscapeControls("\xc2\x9b"
-                           "31m \xc2\xa0 资产"),
-            "\\u009B31m \xc2\xa0 资产");  // C1 CSI; NBSP stays
-}
-
 }  // namespace
 }  // namespace qrv::validate
