@@ -6,18 +6,14 @@ namespace {
 
 // In the order of the enumeration. DB2 takes the prefix and stamp forms of
 // Oracle; it has no version query and no server-time query of its own here.
-// SQLite addresses company databases as attached schemas ("X.TABLE") and keeps
-// its FLAG an integer explicitly. PostgreSQL holds one schema per company
-// database in the installation's one database, so it shares SQLite's prefix
-// and stamp forms; the server is asked for its time, and no version check is
-// made.
+// SQLite keeps its FLAG an integer explicitly. PostgreSQL shares SQLite's
+// stamp form; the server is asked for its time, and no version check is made.
 constexpr Dialect kDialects[kDBKindCount] = {
-    {kMSSQL, "..", " FLAG=(convert(int,", ".FLAG))%999+1,", " select SQLVERSION=@@version ",
-     "Select TODAY=getdate()", false},
-    {kOracle, ".", " FLAG=MOD(", ".FLAG+1,1000), ", "", "", false},
-    {kDB2, ".", " FLAG=MOD(", ".FLAG+1,1000), ", "", "", false},
-    {kSQLite, ".", " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "", true},
-    {kPostgreSQL, ".", " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "SELECT LOCALTIMESTAMP AS TODAY", false},
+    {kMSSQL, " FLAG=(convert(int,", ".FLAG))%999+1,", " select SQLVERSION=@@version ", "Select TODAY=getdate()"},
+    {kOracle, " FLAG=MOD(", ".FLAG+1,1000), ", "", ""},
+    {kDB2, " FLAG=MOD(", ".FLAG+1,1000), ", "", ""},
+    {kSQLite, " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", ""},
+    {kPostgreSQL, " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "SELECT LOCALTIMESTAMP AS TODAY"},
 };
 
 constexpr bool InEnumerationOrder() {

@@ -245,7 +245,7 @@ void TdmBatch::ApplyTablePrefix(const std::string& query_name) {
     // The database name becomes part of every statement; only a plain
     // identifier may go there.
     if (!IsPlainIdentifier(db)) throw Exception("Invalid database name \"" + DataBaseName + "\"");
-    prefix = db + d.prefix_separator;
+    prefix = db + CompanyTableSeparator(d.kind);
   }
   bool all = SameText(query_name, "All");
   bool attached = false;
@@ -254,7 +254,7 @@ void TdmBatch::ApplyTablePrefix(const std::string& query_name) {
     for (int i = 0; i < q->SQLLineCount(); ++i) {
       const std::string& line = q->SQLLine(i);
       if (line.find("$$") == std::string::npos) continue;
-      if (d.attach_company_database && !db.empty() && !attached) {
+      if (AttachesCompanyDatabase(d.kind) && !db.empty() && !attached) {
         dbBatch.UseCompanyDatabase(db);
         attached = true;
       }
