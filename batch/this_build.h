@@ -1,4 +1,5 @@
-// Which build of the plug-in this code is part of.
+// Which build of the plug-in this code is part of: its entry of the table of
+// what differs between the builds (platform/build_variant.h).
 //
 // Declared here for the framework and the jobs; defined once per plug-in
 // (plugin/this_build.cc, compiled with the plug-in's QRV_SECOND_BUILD
@@ -11,7 +12,7 @@
 
 namespace qrv {
 
-Build ThisBuild();
+const BuildTraits& ThisBuild();
 
 }  // namespace qrv
 

@@ -69,15 +69,15 @@ void ComputeConvertModes(Reader& r) {
   }
 }
 
-// Step 1's modes: computed from the initial values in the first build; in
-// the second build they stay 0 until the profile has been read.
+// Step 1's modes: computed from the initial values, or left 0 until the
+// profile has been read, as the build says.
 template <typename Reader>
-void InitialConvertModes(Reader& r, Build build) {
-  if (build == Build::kSecond) {
+void InitialConvertModes(Reader& r, const BuildTraits& build) {
+  if (build.convert_modes_before_reading) {
+    ComputeConvertModes(r);
+  } else {
     r.UIConvertMode = 0;
     r.DBConvertMode = 0;
-  } else {
-    ComputeConvertModes(r);
   }
 }
 
@@ -141,7 +141,7 @@ std::string ResolvePath(const std::string& path, const std::string& base) {
   return base + ToPlatformPath(path);
 }
 
-TQuintorIniS::TQuintorIniS(Build build) : build_(build) { ReadProfile(); }
+TQuintorIniS::TQuintorIniS(const BuildTraits& build) : build_(build) { ReadProfile(); }
 
 bool TQuintorIniS::ReadProfile() {
   ServerPath.clear();
@@ -167,10 +167,10 @@ bool TQuintorIniS::ReadProfile() {
   db.At(0, 3) = ini.ReadString("DBE Setting", "MainDBType", DBKindName(kMSSQL));
   db.At(0, 4) = ini.ReadString("DBE Setting", "MainDBName", "");
   // The database server of the main alias, from the alias configuration;
-  // an alias the configuration does not know leaves the cell Empty. The
-  // second build does not look it up.
+  // an alias the configuration does not know leaves the cell Empty. Not
+  // looked up where the build says so.
   const std::string alias = db.At(0, 0).str();
-  if (build_ == Build::kFirst && !alias.empty() && alias.find('\\') == std::string::npos) {
+  if (build_.looks_up_alias_server_name && !alias.empty() && alias.find('\\') == std::string::npos) {
     std::optional<RegistryKey> params = RegistryKey::Open(kAliasKey + alias);
     if (params && !params->Values().empty()) db.At(0, 5) = params->ValueOr("SERVER NAME");
   }
@@ -209,7 +209,7 @@ StringList TQuintorIniS::MainSessionParams() const {
   return params;
 }
 
-TQuintorIniC::TQuintorIniC(Build build) : build_(build) { ReadProfile(); }
+TQuintorIniC::TQuintorIniC(const BuildTraits& build) : build_(build) { ReadProfile(); }
 
 bool TQuintorIniC::ReadProfile() {
   ClientPath.clear();

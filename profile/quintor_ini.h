@@ -10,10 +10,10 @@
 // path values written on Windows keep working, since their backslashes are
 // taken as separators. See ResolvePath for how work directories are resolved.
 //
-// The plug-in's second build reads a little differently: the conversion modes
-// are first computed from the values read (a read that stops early leaves
-// them 0), and the server reader does not look up the main alias's server
-// name. The caller names its build.
+// The plug-in's builds read a little differently (BuildTraits): the second
+// computes the conversion modes only from the values read (a read that stops
+// early leaves them 0), and its server reader does not look up the main
+// alias's server name. The caller passes its build's entry.
 //
 // Not thread-safe; each reader belongs to the code that created it.
 #ifndef QRV_PROFILE_QUINTOR_INI_H_
@@ -51,7 +51,7 @@ class TQuintorIniS {
  public:
   // Creates the work-path list and reads the profile (ReadProfile). The
   // result is in ErrorCode and in whether DBSettings is still Empty.
-  explicit TQuintorIniS(Build build = Build::kFirst);
+  explicit TQuintorIniS(const BuildTraits& build = BuildTraitsOf(Build::kFirst));
 
   // Reads registry key and profile file; true when read to the end. False
   // with ErrorCode "E;000015" when the registry key is missing, false with an
@@ -98,13 +98,13 @@ class TQuintorIniS {
   int LoginTimeout = 0;
 
  private:
-  Build build_;
+  BuildTraits build_;
 };
 
 // The client profile.
 class TQuintorIniC {
  public:
-  explicit TQuintorIniC(Build build = Build::kFirst);
+  explicit TQuintorIniC(const BuildTraits& build = BuildTraitsOf(Build::kFirst));
 
   // As TQuintorIniS::ReadProfile, with "ClientPath"; also false with
   // ErrorCode "E;000016" when no server computer name is configured.
@@ -133,7 +133,7 @@ class TQuintorIniC {
   std::string ProfileReadProblem;  // as in TQuintorIniS
 
  private:
-  Build build_;
+  BuildTraits build_;
 };
 
 }  // namespace qrv

@@ -268,10 +268,10 @@ TEST_F(QuintorIniTest, SecondBuildComputesConversionModesOnlyAfterReading) {
   const std::string acp950 =
       "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"=\"950\"\r\n";
   registry_->Write(acp950);
-  EXPECT_EQ(TQuintorIniS(Build::kFirst).UIConvertMode, 4);
-  EXPECT_EQ(TQuintorIniC(Build::kFirst).UIConvertMode, 4);
-  TQuintorIniS s(Build::kSecond);
-  TQuintorIniC c(Build::kSecond);
+  EXPECT_EQ(TQuintorIniS(BuildTraitsOf(Build::kFirst)).UIConvertMode, 4);
+  EXPECT_EQ(TQuintorIniC(BuildTraitsOf(Build::kFirst)).UIConvertMode, 4);
+  TQuintorIniS s(BuildTraitsOf(Build::kSecond));
+  TQuintorIniC c(BuildTraitsOf(Build::kSecond));
   EXPECT_EQ(s.ErrorCode, "E;000015");
   EXPECT_EQ(c.ErrorCode, "E;000015");
   EXPECT_EQ(s.UIConvertMode, 0);
@@ -279,7 +279,7 @@ TEST_F(QuintorIniTest, SecondBuildComputesConversionModesOnlyAfterReading) {
 
   WriteRegistry(PathValues(), acp950);
   WriteFile(srv_ + "/QuintorS.ini", "[CodePage]\nDBCodePage=950\n");
-  TQuintorIniS read(Build::kSecond);
+  TQuintorIniS read(BuildTraitsOf(Build::kSecond));
   EXPECT_EQ(read.UIConvertMode, 4);
   EXPECT_EQ(read.DBConvertMode, 1);
 }
@@ -288,8 +288,8 @@ TEST_F(QuintorIniTest, SecondBuildDoesNotLookUpTheAliasServerName) {
   WriteRegistry(PathValues(),
                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QRV\\Aliases\\Ledger]\r\n\"SERVER NAME\"=\"dbhost\"\r\n");
   WriteFile(srv_ + "/QuintorS.ini", "[DBE Setting]\nMainAlias=Ledger\nMainDBName=ACC\n");
-  EXPECT_EQ(Cell(TQuintorIniS(Build::kFirst).DBSettings, 0, 5), "dbhost");
-  TQuintorIniS s(Build::kSecond);
+  EXPECT_EQ(Cell(TQuintorIniS(BuildTraitsOf(Build::kFirst)).DBSettings, 0, 5), "dbhost");
+  TQuintorIniS s(BuildTraitsOf(Build::kSecond));
   EXPECT_EQ(Cell(s.DBSettings, 0, 4), "ACC");
   EXPECT_TRUE(s.DBSettings.At(0, 5).IsEmpty());
 }

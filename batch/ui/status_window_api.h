@@ -12,7 +12,8 @@
 
 extern "C" {
 
-// A hidden progress window of the given plug-in build (0 first, 1 second);
+// A hidden progress window of the given plug-in build (qrv::Build: 0 first,
+// 1 second; any other number the first);
 // null on failure, with the reason in error (error_size bytes, terminated).
 // Before it makes the Qt application it checks that the display answers: a
 // display that does not is a failure, never the end of the process.

@@ -29,14 +29,14 @@ class WindowProgress : public ProgressSink {
  public:
   // The UI library loaded and a hidden window created; null with the reason
   // in `reason` when that cannot be done.
-  static std::unique_ptr<WindowProgress> Create(Build build, std::string* reason);
+  static std::unique_ptr<WindowProgress> Create(const BuildTraits& build, std::string* reason);
   ~WindowProgress() override;
   WindowProgress(const WindowProgress&) = delete;
   WindowProgress& operator=(const WindowProgress&) = delete;
 
   void Starting(const std::string& kind, const std::string& id) override;
-  // Shows the window. When the window cannot start (in the second build: its
-  // language object cannot be created), standard error says why once per
+  // Shows the window. When the window cannot start (where the build converts
+  // through language objects: its object cannot be created), standard error says why once per
   // process and the progress goes to the terminal line instead: the window
   // shows the run, it does not decide it.
   void Started(const std::string& caption, const std::string& label, int min, int max) override;
@@ -62,7 +62,7 @@ class WindowProgress : public ProgressSink {
 bool DisplayAvailable();
 
 // The sink of a run of the plug-in build `build`, as QRV_PROGRESS says.
-std::unique_ptr<ProgressSink> MakeProgressSink(Build build);
+std::unique_ptr<ProgressSink> MakeProgressSink(const BuildTraits& build);
 
 }  // namespace qrv
 

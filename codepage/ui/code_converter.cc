@@ -141,11 +141,13 @@ std::vector<KindEntry>& KindRules() {
 
 }  // namespace
 
-TCodeConverter::TCodeConverter(QObject* owner, TDesignType design_type, Build build)
+TCodeConverter::TCodeConverter(QObject* owner, TDesignType design_type, const BuildTraits& build)
     : QObject(owner), design_type_(design_type), build_(build) {
   setObjectName(QStringLiteral("QvConverter"));
   ReadSettings();
-  if (build_ == Build::kFirst && UIConvertMode != 0) translator_ = std::make_unique<TTranslator>();
+  if (build_.text_conversion == TextConversion::kLanguageLibrary && UIConvertMode != 0) {
+    translator_ = std::make_unique<TTranslator>();
+  }
 }
 
 void TCodeConverter::SetDesignType(TDesignType design_type) {
@@ -265,7 +267,7 @@ void TCodeConverter::ApplyPropertyRules(QObject& component) const {
   ApplyFontRule(component, "Font");
   ApplyFontRule(component, "TitleFont");
   for (const char* name : {"Caption", "Hint", "ButtonHint"}) {
-    if (build_ == Build::kSecond && std::strcmp(name, "ButtonHint") == 0) continue;
+    if (!build_.converts_button_hints && std::strcmp(name, "ButtonHint") == 0) continue;
     QMetaProperty p = TypedProperty(component, name, QMetaType::fromType<QString>());
     if (!p.isValid()) continue;
     const QString text = p.read(&component).toString();
@@ -306,11 +308,11 @@ void TCodeConverter::ApplyPropertyRules(QObject& component) const {
 void TCodeConverter::ApplyKindRule(QObject& component, bool deep) const {
   for (const KindEntry& e : KindRules()) {
     if (!component.metaObject()->inherits(e.kind)) continue;
-    // The second build has no rules for tab sets, tree views and grids.
-    const bool first_build_only = e.kind == &TTabSet::staticMetaObject || e.kind == &TTreeView::staticMetaObject ||
+    // A build without deep conversion has no rules for tab sets, tree views and grids.
+    const bool deep_only = e.kind == &TTabSet::staticMetaObject || e.kind == &TTreeView::staticMetaObject ||
                                   e.kind == &TStringGrid::staticMetaObject ||
                                   e.kind == &TStringAlignGrid::staticMetaObject;
-    if (build_ == Build::kSecond && first_build_only) return;
+    if (!build_.deep_conversion && deep_only) return;
     if (e.every_mode || UIConvertMode == 2) e.rule(*this, component, deep);
     return;
   }
@@ -330,10 +332,10 @@ void TCodeConverter::AddKindRule(const QMetaObject& kind, KindRule rule, const Q
 
 void TCodeConverter::ConvertForm(TQVForm& form, bool deep) {
   if (!Active()) return;
-  if (build_ == Build::kSecond) deep = false;  // the second build has no deep flag
+  if (!build_.deep_conversion) deep = false;
   ConvertControlText(form);
   for (const char* name : {"Hint", "ButtonHint"}) {
-    if (build_ == Build::kSecond && std::strcmp(name, "ButtonHint") == 0) continue;
+    if (!build_.converts_button_hints && std::strcmp(name, "ButtonHint") == 0) continue;
     QMetaProperty p = TypedProperty(form, name, QMetaType::fromType<QString>());
     if (!p.isValid()) continue;
     const QString text = p.read(&form).toString();

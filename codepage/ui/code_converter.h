@@ -19,13 +19,14 @@
 // matching kind rule (by class, derived classes included). Kind rules for
 // classes of other folders are added with AddKindRule.
 //
-// In the plug-in's second build the converter has no translator: it converts
-// through a language object ("LingoC.Class1" or "LingoS.Class1", calls
-// "GBToBig5" and "Big5ToGB") that its form is given with SetLanguageObject,
-// and does nothing while it holds none. Its ConvertForm has no deep flag and
-// no rules for tab sets, tree views and grids, and converts "Hint" but not
-// "ButtonHint"; SetDesignType switches between the client and the server
-// profile.
+// The plug-in's build (its BuildTraits) decides the rest. Where it converts
+// through language objects (the second build) the converter has no
+// translator: it converts through a language object ("LingoC.Class1" or
+// "LingoS.Class1", calls "GBToBig5" and "Big5ToGB") that its form is given
+// with SetLanguageObject, and does nothing while it holds none;
+// SetDesignType switches between the client and the server profile. Without
+// deep conversion ConvertForm has no deep flag and no rules for tab sets,
+// tree views and grids; without "ButtonHint" it converts "Hint" alone.
 //
 // Lives on the user-interface thread, as a child object of its form.
 #ifndef QRV_CODEPAGE_UI_CODE_CONVERTER_H_
@@ -58,11 +59,12 @@ enum TDesignType { dtClient, dtServer };
 class QRV_EXPORT TCodeConverter : public QObject {
   Q_OBJECT
  public:
-  // Reads the settings (ReadSettings) and, in the first build when
-  // UIConvertMode is not 0, creates the translator; its failure (language
-  // library missing, entry point missing) propagates as Exception.
+  // Reads the settings (ReadSettings) and, where the build converts through
+  // the language library and UIConvertMode is not 0, creates the
+  // translator; its failure (language library missing, entry point missing)
+  // propagates as Exception.
   explicit TCodeConverter(QObject* owner = nullptr, TDesignType design_type = dtClient,
-                          Build build = Build::kFirst);
+                          const BuildTraits& build = BuildTraitsOf(Build::kFirst));
   ~TCodeConverter() override;
 
   // Copies the code pages and modes from the client (dtClient) or server
@@ -122,7 +124,7 @@ class QRV_EXPORT TCodeConverter : public QObject {
 
   TTranslator* Translator() const { return translator_.get(); }
   TDesignType DesignType() const { return design_type_; }
-  Build BuildOf() const { return build_; }
+  const BuildTraits& BuildOf() const { return build_; }
 
   std::string SysCodePage = "936";
   std::string UICodePage = "936";
@@ -139,7 +141,7 @@ class QRV_EXPORT TCodeConverter : public QObject {
 
   std::unique_ptr<TTranslator> translator_;
   TDesignType design_type_;
-  Build build_;
+  BuildTraits build_;
   mutable OleObject language_object_;  // calls on it are not const
 };
 

@@ -326,7 +326,7 @@ TEST_F(CodeConverterTest, SecondBuildConvertsThroughItsLanguageObject) {
   reg += "\r\n[HKEY_CLASSES_ROOT\\LingoC.Class1\\InprocServer32]\r\n@=\"" + lib + "\"\r\n";
   WriteFile(root_ + "/registry.reg", reg);
 
-  TQVForm form(nullptr, Build::kSecond);
+  TQVForm form(nullptr, BuildTraitsOf(Build::kSecond));
   ASSERT_EQ(form.GetUIConvertMode(), 2);
   EXPECT_EQ(form.QvConverter->Translator(), nullptr);
   EXPECT_FALSE(form.QvConverter->Active());
@@ -366,7 +366,7 @@ TEST_F(CodeConverterTest, SecondBuildConvertsThroughItsLanguageObject) {
 
 TEST_F(CodeConverterTest, SecondBuildWithoutInstallationKeyOnA950SystemGivesModeZero) {
   Install("950", "950", /*with_key=*/false);
-  TQVForm form(nullptr, Build::kSecond);
+  TQVForm form(nullptr, BuildTraitsOf(Build::kSecond));
   EXPECT_EQ(form.QvConverter->SysCodePage, "950");
   EXPECT_EQ(form.GetUIConvertMode(), 0);
   EXPECT_EQ(form.QvConverter->Translator(), nullptr);

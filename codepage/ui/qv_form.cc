@@ -5,7 +5,7 @@
 
 namespace qrv {
 
-TQVForm::TQVForm(QWidget* parent, Build build)
+TQVForm::TQVForm(QWidget* parent, const BuildTraits& build)
     : QWidget(parent), QvConverter(new TCodeConverter(this, dtClient, build)) {
   setWindowTitle(QStringLiteral("QVForm"));
   resize(400, 191);
@@ -22,7 +22,7 @@ TQVForm::~TQVForm() = default;
 void TQVForm::FormCreate() { converted_ = false; }
 
 void TQVForm::ConvertOnce() {
-  if (!converted_) QvConverter->ConvertForm(*this, QvConverter->BuildOf() == Build::kFirst);
+  if (!converted_) QvConverter->ConvertForm(*this, QvConverter->BuildOf().deep_conversion);
   converted_ = true;
 }
 

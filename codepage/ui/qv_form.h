@@ -32,13 +32,13 @@ class QRV_EXPORT TQVForm : public QWidget {
   // Creates the converter of the plug-in build `build`; its failure
   // (language library missing or broken) propagates as Exception and no form
   // is created. Then FormCreate.
-  explicit TQVForm(QWidget* parent = nullptr, Build build = Build::kFirst);
+  explicit TQVForm(QWidget* parent = nullptr, const BuildTraits& build = BuildTraitsOf(Build::kFirst));
   ~TQVForm() override;
 
   // The creation event: the form is not converted yet.
   virtual void FormCreate();
-  // Converts the form and its components (deep in the first build) unless
-  // that was done before.
+  // Converts the form and its components (deeply where the build converts
+  // deeply) unless that was done before.
   void ConvertOnce();
   // Second build: the language object the converter calls (a copy).
   void SetLanguageObject(const OleObject& language_object) { QvConverter->SetLanguageObject(language_object); }

@@ -17,8 +17,8 @@ struct Design {
   QPoint label;
   int font_pixels;
 };
-constexpr Design kFirstDesign{424, 55, QRect(10, 10, 405, 37), QRect(17, 22, 389, 18), QPoint(17, 3), 13};
-constexpr Design kSecondDesign{501, 65, QRect(12, 12, 478, 43), QRect(20, 26, 460, 21), QPoint(20, 4), 16};
+constexpr Design kCompactDesign{424, 55, QRect(10, 10, 405, 37), QRect(17, 22, 389, 18), QPoint(17, 3), 13};
+constexpr Design kLargeDesign{501, 65, QRect(12, 12, 478, 43), QRect(20, 26, 460, 21), QPoint(20, 4), 16};
 
 QFont DesignFont(int pixels) {
   QFont f;
@@ -87,13 +87,13 @@ void TGauge::paintEvent(QPaintEvent*) {
   painter.drawText(inner, Qt::AlignCenter, text);
 }
 
-TfrmStatus::TfrmStatus(Build build, QWidget* parent)
+TfrmStatus::TfrmStatus(const BuildTraits& build, QWidget* parent)
     : TQVForm(parent, build),
       Bevel1(Own<QFrame>(this)),
       StatusBar(Own<TGauge>(this)),
       Label1(Own<TLabel>(this)),
       build_(build) {
-  const Design& d = build == Build::kSecond ? kSecondDesign : kFirstDesign;
+  const Design& d = build.progress_window == ProgressWindowSize::kLarge ? kLargeDesign : kCompactDesign;
   setWindowTitle(QStringLiteral("批处理进度显示"));
   // Single border, the system menu only.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -120,7 +120,7 @@ TfrmStatus::TfrmStatus(Build build, QWidget* parent)
 }
 
 TfrmStatus::~TfrmStatus() {
-  if (build_ == Build::kSecond) {
+  if (build_.text_conversion == TextConversion::kLanguageObjects) {
     HeldLanguageObjects().server.Clear();
     HeldLanguageObjects().client.Clear();
   }
@@ -139,7 +139,7 @@ void TfrmStatus::EnsureLanguageObject(const std::string& upper_kind) {
 
 void TfrmStatus::Start(const std::string& kind, const std::string& id, int min, int max) {
   const std::string upper = UpperAscii(kind);
-  if (build_ == Build::kSecond) EnsureLanguageObject(upper);
+  if (build_.text_conversion == TextConversion::kLanguageObjects) EnsureLanguageObject(upper);
   std::string caption, label;
   if (upper == "B") {
     caption = "批处理进度显示";
@@ -159,8 +159,8 @@ void TfrmStatus::Start(const std::string& kind, const std::string& id, int min, 
   StatusBar->SetRange(min, max);
   StatusBar->SetProgress(0);
   if (QvConverter->Active()) Label1->setText(QvConverter->ConvertText(Label1->text()));
-  // The second build converts the form only while it holds a language object.
-  if (build_ == Build::kFirst || QvConverter->Active()) ConvertOnce();
+  // Through language objects the form is converted only while one is held.
+  if (build_.text_conversion == TextConversion::kLanguageLibrary || QvConverter->Active()) ConvertOnce();
   Label1->adjustSize();
   show();
   repaint();

@@ -4,14 +4,15 @@
 // rows done. The plug-in reaches it through the C interface of
 // batch/ui/status_window_api.h.
 //
-// Design (first build): client area 424 x 55, single border with the system
+// Design (the compact one, first build): client area 424 x 55, single border with the system
 // menu only, centred on the screen; a frame (Bevel1) at 10,10 of 405 x 37, the
 // gauge (StatusBar) at 17,22 of 389 x 18, the label (Label1) at 17,3; fonts
-// 宋体 (a CJK face where it is missing) of 13 pixels. The second build's
-// window is larger: 501 x 65, frame 478 x 43 at 12,12, gauge 460 x 21 at
+// 宋体 (a CJK face where it is missing) of 13 pixels. The large one (second
+// build): 501 x 65, frame 478 x 43 at 12,12, gauge 460 x 21 at
 // 20,26, label at 20,4, fonts of 16 pixels.
 //
-// Second build: Start first makes sure that a language object exists when
+// Where the build converts through language objects (the second build):
+// Start first makes sure that a language object exists when
 // texts are to be converted ("LingoS.Class1" with the server profile for the
 // kinds B, R and T, "LingoC.Class1" with the client profile otherwise), held
 // in one holder for all progress windows of the process, an object of each
@@ -58,7 +59,7 @@ class QRV_EXPORT TfrmStatus : public TQVForm {
  public:
   // A hidden window of the plug-in build `build`. The converter's failure
   // (first build: language library missing) propagates as Exception.
-  explicit TfrmStatus(Build build = Build::kFirst, QWidget* parent = nullptr);
+  explicit TfrmStatus(const BuildTraits& build = BuildTraitsOf(Build::kFirst), QWidget* parent = nullptr);
   ~TfrmStatus() override;
 
   // Captions for the kind (compared in upper case; the caption uses the kind
@@ -76,7 +77,7 @@ class QRV_EXPORT TfrmStatus : public TQVForm {
  private:
   void EnsureLanguageObject(const std::string& upper_kind);
 
-  const Build build_;
+  const BuildTraits build_;
 };
 
 }  // namespace qrv::ui

@@ -43,7 +43,7 @@ extern "C" QRV_EXPORT void* QrvStatusCreate(int build, char* error, size_t error
       CopyError(reason, error, error_size);
       return nullptr;
     }
-    return new qrv::ui::TfrmStatus(build == 1 ? qrv::Build::kSecond : qrv::Build::kFirst);
+    return new qrv::ui::TfrmStatus(qrv::BuildTraitsOf(static_cast<qrv::Build>(build)));
   } catch (const std::exception& e) {
     CopyError(e.what(), error, error_size);
   } catch (...) {
