@@ -20,7 +20,7 @@ constexpr char kBig5CodePage[] = "950";
 }  // namespace
 
 std::string TdmBatch::ToTraditional(std::string_view simplified) {
-  if (ThisBuild().text_conversion == TextConversion::kLanguageObjects) {
+  if (ThisBuild().language == TextConversion::kLanguageObjects) {
     if (fixed_text_language_.Empty()) fixed_text_language_ = CreateOleObject(services::kLingoServerProgId);
     return fixed_text_language_.Call("GBToBig5", {Variant(std::string(simplified))}).AsString();
   }

@@ -89,7 +89,7 @@ std::string KindMisfit(const TQuintorIniS& ini, const std::string& driver) {
 void TdmBatch::ConnectDatabase() {
   std::string profile_file;
   try {
-    TQuintorIniS ini(ThisBuild());
+    TQuintorIniS ini(ThisBuild().profile_reader);
     if (!ini.ErrorCode.empty() || ini.DBSettings.IsEmpty()) {
       if (ini.ErrorCode.empty()) ini.GetWorkDLLPaths(*WorkDLLPaths);
       dbBatch.SetNotConnectedReason(ProfileProblem());

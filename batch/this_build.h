@@ -1,5 +1,5 @@
 // Which build of the plug-in this code is part of: its entry of the table of
-// what differs between the builds (platform/build_variant.h).
+// what differs between the builds (batch/build_traits.h).
 //
 // Declared here for the framework and the jobs; defined once per plug-in
 // (plugin/this_build.cc, compiled with the plug-in's QRV_SECOND_BUILD
@@ -8,7 +8,7 @@
 #ifndef QRV_BATCH_THIS_BUILD_H_
 #define QRV_BATCH_THIS_BUILD_H_
 
-#include "platform/build_variant.h"
+#include "batch/build_traits.h"
 
 namespace qrv {
 

@@ -1,6 +1,6 @@
 // The table of what differs between the two builds: each difference with its
 // value in the first and in the second build.
-#include "platform/build_variant.h"
+#include "batch/build_traits.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 
 namespace qrv {
 namespace {
+
+const char* YesNo(bool b) { return b ? "yes" : "no"; }
 
 TEST(BuildTraitsTest, EachDifferenceForBothBuilds) {
   // A difference as an observable value of the entry: a name for each value.
@@ -27,12 +29,10 @@ TEST(BuildTraitsTest, EachDifferenceForBothBuilds) {
          return b.system_info == SystemInfoSource::kVariableManager ? "variable manager" : "tally service";
        },
        "tally service", "variable manager"},
-      {"conversion modes of a read that stops early",
-       [](const BuildTraits& b) { return b.convert_modes_before_reading ? "from initial values" : "0"; },
-       "from initial values", "0"},
-      {"server name of the main alias",
-       [](const BuildTraits& b) { return b.looks_up_alias_server_name ? "looked up" : "unassigned"; },
-       "looked up", "unassigned"},
+      {"conversion modes from the initial values",
+       [](const BuildTraits& b) { return YesNo(b.profile_reader.modes_from_initial_values); }, "yes", "no"},
+      {"server name of the main alias looked up",
+       [](const BuildTraits& b) { return YesNo(b.profile_reader.looks_up_alias_server_name); }, "yes", "no"},
       {"opening balances",
        [](const BuildTraits& b) {
          return b.opening_balances == OpeningBalancePeriod::kLastPeriodOfYearBefore
@@ -42,17 +42,16 @@ TEST(BuildTraitsTest, EachDifferenceForBothBuilds) {
        "period 00", "last period of year before"},
       {"language",
        [](const BuildTraits& b) {
-         return b.text_conversion == TextConversion::kLanguageObjects ? "language objects"
-                                                                      : "language library";
+         return b.language == TextConversion::kLanguageObjects ? "language objects" : "language library";
        },
        "language library", "language objects"},
       {"deep conversion (tab sets, tree views, grids)",
-       [](const BuildTraits& b) { return b.deep_conversion ? "yes" : "no"; }, "yes", "no"},
-      {"ButtonHint converted", [](const BuildTraits& b) { return b.converts_button_hints ? "yes" : "no"; },
+       [](const BuildTraits& b) { return YesNo(b.converter.deep_conversion); }, "yes", "no"},
+      {"ButtonHint converted", [](const BuildTraits& b) { return YesNo(b.converter.converts_button_hints); },
        "yes", "no"},
       {"progress window",
        [](const BuildTraits& b) {
-         return b.progress_window == ProgressWindowSize::kLarge ? "large" : "compact";
+         return b.ProgressWindow().size == ProgressWindowSize::kLarge ? "large" : "compact";
        },
        "compact", "large"},
   };
@@ -67,7 +66,6 @@ TEST(BuildTraitsTest, EachDifferenceForBothBuilds) {
 TEST(BuildTraitsTest, EachEntryIsItsBuildsAndAnUnknownBuildGetsTheFirst) {
   EXPECT_EQ(BuildTraitsOf(Build::kFirst).build, Build::kFirst);
   EXPECT_EQ(BuildTraitsOf(Build::kSecond).build, Build::kSecond);
-  // The UI library's C interface passes the build as a number.
   EXPECT_EQ(&BuildTraitsOf(static_cast<Build>(7)), &BuildTraitsOf(Build::kFirst));
   EXPECT_EQ(&BuildTraitsOf(static_cast<Build>(-1)), &BuildTraitsOf(Build::kFirst));
 }
