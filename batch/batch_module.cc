@@ -26,7 +26,7 @@ TdmBatch::TdmBatch() {
   // connected kind's statement.
   qryGetDay->AddSQL(dialect().server_time_query);
   WorkDLLPaths = std::make_unique<StringList>();
-  progress_sink_factory = [] { return MakeProgressSink(ThisBuild()); };
+  progress_sink_factory = [] { return MakeProgressSink(ThisBuild().ProgressWindow()); };
 }
 
 TdmBatch::~TdmBatch() {

@@ -78,8 +78,8 @@ class TdmBatch {
 
   // A fixed text of the files and the run log (written in Simplified
   // characters) in the script of the data code page: Traditional for "950",
-  // through the language library (second build: the language object
-  // "LingoS.Class1"); unchanged otherwise. When the library
+  // through the language library or the language object "LingoS.Class1",
+  // as the build's entry says (this_build.h); unchanged otherwise. When the library
   // cannot be loaded or cannot convert, logs the reason and raises it.
   std::string FixedText(std::string_view simplified);
   // As FixedText, for a text of the run log only: on failure the reason is
@@ -110,8 +110,8 @@ class TdmBatch {
   // COMPANY, CREATOR, USR_GROUP, CREATE_DATE and FLAG 1, an UPDATE COMPANY,
   // MODIFIER, MODI_DATE and FLAG advanced in the dialect's form. The values
   // are StampCompany, StampUser, StampGroup, StampDate where set, else
-  // CompanyID, UserID, UserGroup and the time (GetServerTime; RunDate in the
-  // second build), each quoted with its single quotes doubled. The text is
+  // CompanyID, UserID, UserGroup and the time (GetServerTime, or RunDate
+  // where the build's entry says so), each quoted with its single quotes doubled. The text is
   // trimmed; "$$" marks stay for ApplyTablePrefix. An INSERT is either
   // "... (cols) VALUES (vals)" or "... (cols) SELECT ... FROM ...".
   std::string StampSQL(const std::string& text);
@@ -134,7 +134,8 @@ class TdmBatch {
   void LookupMessage(const std::string& type, const std::string& code, std::string& text,
                      std::string default_text);
   // The value of a system-information item; empty without the service that
-  // supplies it (the tally service; in the second build the variable manager).
+  // supplies it (the tally service or the variable manager, as the build's
+  // entry says).
   std::string GetSysValue(const std::string& name) const;
 
   // ---- batch phase ---------------------------------------------------------
@@ -277,7 +278,7 @@ class TdmBatch {
   unsigned ServiceFlags = 0;
   std::string CaseKey, CaseProgID;
   OleObject TallyServer, CheckerServer, TxnServer;
-  OleObject VarServer;  // the second build's variable manager
+  OleObject VarServer;  // the variable manager, where it supplies the system information
   std::unique_ptr<StringList> SysInfo;
   std::unique_ptr<TfrmStatus> frmStatus;
   std::string DBCodePage = "936";  // data code page of the run log

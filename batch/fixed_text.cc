@@ -1,9 +1,9 @@
 // The fixed texts of the export files and the run log in the script of the
 // data code page. The texts are written in Simplified characters; a Big5
 // ("950") installation gets them in Traditional characters, which is all that
-// code page holds. The first build converts them through the language
-// library; the second build, which has no translator, through the server's
-// language object "LingoS.Class1".
+// code page holds. They are converted through the language library or,
+// where the build converts through language objects (it has no translator),
+// through the server's language object "LingoS.Class1".
 #include <exception>
 
 #include "batch/batch_module.h"
@@ -20,7 +20,7 @@ constexpr char kBig5CodePage[] = "950";
 }  // namespace
 
 std::string TdmBatch::ToTraditional(std::string_view simplified) {
-  if (ThisBuild() == Build::kSecond) {
+  if (ThisBuild().language == TextConversion::kLanguageObjects) {
     if (fixed_text_language_.Empty()) fixed_text_language_ = CreateOleObject(services::kLingoServerProgId);
     return fixed_text_language_.Call("GBToBig5", {Variant(std::string(simplified))}).AsString();
   }

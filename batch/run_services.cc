@@ -29,9 +29,9 @@ void ReadSysInfo(OleObject& service, const std::string& company_id, StringList& 
 }  // namespace
 
 void TdmBatch::StartServices() {
-  if (ThisBuild() == Build::kSecond) {
-    // The variable manager supplies the system information; the tally
-    // service is only started.
+  if (ThisBuild().system_info == SystemInfoSource::kVariableManager) {
+    // Bit 1 starts the variable manager, which supplies the system
+    // information; bit 2 only starts the tally service.
     if (ServiceFlags & kServiceTally) {
       try {
         if (VarServer.Empty()) VarServer = CreateOleObject(services::kVarKeepProgId);
@@ -103,7 +103,8 @@ void TdmBatch::StartCaseService() {
 }
 
 std::string TdmBatch::GetSysValue(const std::string& name) const {
-  const OleObject& source = ThisBuild() == Build::kSecond ? VarServer : TallyServer;
+  const OleObject& source =
+      ThisBuild().system_info == SystemInfoSource::kVariableManager ? VarServer : TallyServer;
   if (source.Empty() || !SysInfo) return std::string();
   return SysInfo->Value(name);
 }
@@ -127,7 +128,8 @@ std::string FindModuleFile(const std::string& dir, const std::string& file) {
 
 bool TdmBatch::LoadServerModule(const std::string& name, std::unique_ptr<TBTSvr>& server) {
   // A module name is a code, never a path.
-  if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return false;
+  if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos)
+    return false;
   std::string path;
   for (const std::string& dir : WorkDLLPaths->Lines()) {
     path = FindModuleFile(dir, name + "S.so");

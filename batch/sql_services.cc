@@ -89,7 +89,7 @@ std::string KindMisfit(const TQuintorIniS& ini, const std::string& driver) {
 void TdmBatch::ConnectDatabase() {
   std::string profile_file;
   try {
-    TQuintorIniS ini(ThisBuild());
+    TQuintorIniS ini(ThisBuild().profile_reader);
     if (!ini.ErrorCode.empty() || ini.DBSettings.IsEmpty()) {
       if (ini.ErrorCode.empty()) ini.GetWorkDLLPaths(*WorkDLLPaths);
       dbBatch.SetNotConnectedReason(ProfileProblem());
@@ -179,10 +179,11 @@ std::string TdmBatch::StampSQL(const std::string& text) {
   std::string company = TrimSpaceAndControls(StampCompany).empty() ? CompanyID : StampCompany;
   std::string user = TrimSpaceAndControls(StampUser).empty() ? UserID : StampUser;
   std::string group = TrimSpaceAndControls(StampGroup).empty() ? UserGroup : StampGroup;
-  // The first build asks the database server for the time; the second build
-  // stamps the run date.
+  // The database server's time, or the run date, as the build says.
   std::string time = StampDate;
-  if (TrimSpaceAndControls(time).empty()) time = ThisBuild() == Build::kSecond ? RunDate : GetServerTime();
+  if (TrimSpaceAndControls(time).empty()) {
+    time = ThisBuild().stamp_time == StampTime::kRunDate ? RunDate : GetServerTime();
+  }
   company = Quoted(company);
   user = Quoted(user);
   group = Quoted(group);

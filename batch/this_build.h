@@ -1,4 +1,5 @@
-// Which build of the plug-in this code is part of.
+// Which build of the plug-in this code is part of: its entry of the table of
+// what differs between the builds (batch/build_traits.h).
 //
 // Declared here for the framework and the jobs; defined once per plug-in
 // (plugin/this_build.cc, compiled with the plug-in's QRV_SECOND_BUILD
@@ -7,11 +8,11 @@
 #ifndef QRV_BATCH_THIS_BUILD_H_
 #define QRV_BATCH_THIS_BUILD_H_
 
-#include "platform/build_variant.h"
+#include "batch/build_traits.h"
 
 namespace qrv {
 
-Build ThisBuild();
+const BuildTraits& ThisBuild();
 
 }  // namespace qrv
 

@@ -13,7 +13,7 @@
 namespace qrv::testing {
 namespace {
 
-TEST(SecondBuildFrameworkTest, IsTheSecondBuild) { EXPECT_EQ(ThisBuild(), Build::kSecond); }
+TEST(SecondBuildFrameworkTest, IsTheSecondBuild) { EXPECT_EQ(ThisBuild().build, Build::kSecond); }
 
 TEST(SecondBuildFrameworkTest, StampTimeIsTheRunDate) {
   TestInstallation inst;

@@ -6,10 +6,7 @@
 
 namespace qrv {
 
-namespace {
-constexpr Build kThisBuild = QRV_SECOND_BUILD ? Build::kSecond : Build::kFirst;
-}  // namespace
-
-Build ThisBuild() { return kThisBuild; }
+// The one place where a binary chooses its build.
+const BuildTraits& ThisBuild() { return BuildTraitsOf(QRV_SECOND_BUILD ? Build::kSecond : Build::kFirst); }
 
 }  // namespace qrv

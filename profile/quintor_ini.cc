@@ -69,15 +69,15 @@ void ComputeConvertModes(Reader& r) {
   }
 }
 
-// Step 1's modes: computed from the initial values in the first build; in
-// the second build they stay 0 until the profile has been read.
+// Step 1's modes: computed from the initial values, or left 0 until the
+// profile has been read, as the rules say.
 template <typename Reader>
-void InitialConvertModes(Reader& r, Build build) {
-  if (build == Build::kSecond) {
+void InitialConvertModes(Reader& r, const ProfileReaderRules& rules) {
+  if (rules.modes_from_initial_values) {
+    ComputeConvertModes(r);
+  } else {
     r.UIConvertMode = 0;
     r.DBConvertMode = 0;
-  } else {
-    ComputeConvertModes(r);
   }
 }
 
@@ -141,14 +141,14 @@ std::string ResolvePath(const std::string& path, const std::string& base) {
   return base + ToPlatformPath(path);
 }
 
-TQuintorIniS::TQuintorIniS(Build build) : build_(build) { ReadProfile(); }
+TQuintorIniS::TQuintorIniS(const ProfileReaderRules& rules) : rules_(rules) { ReadProfile(); }
 
 bool TQuintorIniS::ReadProfile() {
   ServerPath.clear();
   SetInitialValues(*this);
   StatementTimeout = db::kDefaultStatementTimeoutSeconds;
   LoginTimeout = db::kDefaultLoginTimeoutSeconds;
-  InitialConvertModes(*this, build_);
+  InitialConvertModes(*this, rules_);
 
   ServerPath = ReadInstallKey(*this, "ServerPath");
   if (ServerPath.empty()) return false;
@@ -167,10 +167,10 @@ bool TQuintorIniS::ReadProfile() {
   db.At(0, 3) = ini.ReadString("DBE Setting", "MainDBType", DBKindName(kMSSQL));
   db.At(0, 4) = ini.ReadString("DBE Setting", "MainDBName", "");
   // The database server of the main alias, from the alias configuration;
-  // an alias the configuration does not know leaves the cell Empty. The
-  // second build does not look it up.
+  // an alias the configuration does not know leaves the cell Empty. Not
+  // looked up where the rules say so.
   const std::string alias = db.At(0, 0).str();
-  if (build_ == Build::kFirst && !alias.empty() && alias.find('\\') == std::string::npos) {
+  if (rules_.looks_up_alias_server_name && !alias.empty() && alias.find('\\') == std::string::npos) {
     std::optional<RegistryKey> params = RegistryKey::Open(kAliasKey + alias);
     if (params && !params->Values().empty()) db.At(0, 5) = params->ValueOr("SERVER NAME");
   }
@@ -209,12 +209,12 @@ StringList TQuintorIniS::MainSessionParams() const {
   return params;
 }
 
-TQuintorIniC::TQuintorIniC(Build build) : build_(build) { ReadProfile(); }
+TQuintorIniC::TQuintorIniC(const ProfileReaderRules& rules) : rules_(rules) { ReadProfile(); }
 
 bool TQuintorIniC::ReadProfile() {
   ClientPath.clear();
   SetInitialValues(*this);
-  InitialConvertModes(*this, build_);
+  InitialConvertModes(*this, rules_);
 
   ClientPath = ReadInstallKey(*this, "ClientPath");
   if (ClientPath.empty()) return false;

@@ -10,10 +10,9 @@
 // path values written on Windows keep working, since their backslashes are
 // taken as separators. See ResolvePath for how work directories are resolved.
 //
-// The plug-in's second build reads a little differently: the conversion modes
-// are first computed from the values read (a read that stops early leaves
-// them 0), and the server reader does not look up the main alias's server
-// name. The caller names its build.
+// A reader may be told (ProfileReaderRules) to compute the conversion modes
+// only from the values read (a read that stops early leaves them 0), and the
+// server reader not to look up the main alias's server name.
 //
 // Not thread-safe; each reader belongs to the code that created it.
 #ifndef QRV_PROFILE_QUINTOR_INI_H_
@@ -22,10 +21,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/build_variant.h"
 #include "platform/string_list.h"
 #include "platform/variant.h"
 #include "profile/db_kind.h"
+#include "profile/reader_rules.h"
 
 namespace qrv {
 
@@ -51,7 +50,7 @@ class TQuintorIniS {
  public:
   // Creates the work-path list and reads the profile (ReadProfile). The
   // result is in ErrorCode and in whether DBSettings is still Empty.
-  explicit TQuintorIniS(Build build = Build::kFirst);
+  explicit TQuintorIniS(const ProfileReaderRules& rules = {});
 
   // Reads registry key and profile file; true when read to the end. False
   // with ErrorCode "E;000015" when the registry key is missing, false with an
@@ -98,13 +97,13 @@ class TQuintorIniS {
   int LoginTimeout = 0;
 
  private:
-  Build build_;
+  ProfileReaderRules rules_;
 };
 
 // The client profile.
 class TQuintorIniC {
  public:
-  explicit TQuintorIniC(Build build = Build::kFirst);
+  explicit TQuintorIniC(const ProfileReaderRules& rules = {});
 
   // As TQuintorIniS::ReadProfile, with "ClientPath"; also false with
   // ErrorCode "E;000016" when no server computer name is configured.
@@ -133,7 +132,7 @@ class TQuintorIniC {
   std::string ProfileReadProblem;  // as in TQuintorIniS
 
  private:
-  Build build_;
+  ProfileReaderRules rules_;
 };
 
 }  // namespace qrv

@@ -260,18 +260,22 @@ TEST_F(QuintorIniTest, ConversionModes) {
   }
 }
 
-// The second build computes the modes only from the values read: a read
-// that stops early (no installation key) leaves them 0 where the first build
-// has already derived mode 4 from a code page 950 system; a completed read
-// gives the same modes in both builds.
+// The rules of the plug-in's second build: modes only from the values read,
+// no look-up of the alias's server name.
+constexpr ProfileReaderRules kSecondBuildRules{.modes_from_initial_values = false,
+                                               .looks_up_alias_server_name = false};
+
+// Modes computed only from the values read: a read that stops early (no
+// installation key) leaves them 0 where the full reading has already derived
+// mode 4 from a code page 950 system; a completed read gives the same modes.
 TEST_F(QuintorIniTest, SecondBuildComputesConversionModesOnlyAfterReading) {
   const std::string acp950 =
       "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"=\"950\"\r\n";
   registry_->Write(acp950);
-  EXPECT_EQ(TQuintorIniS(Build::kFirst).UIConvertMode, 4);
-  EXPECT_EQ(TQuintorIniC(Build::kFirst).UIConvertMode, 4);
-  TQuintorIniS s(Build::kSecond);
-  TQuintorIniC c(Build::kSecond);
+  EXPECT_EQ(TQuintorIniS().UIConvertMode, 4);
+  EXPECT_EQ(TQuintorIniC().UIConvertMode, 4);
+  TQuintorIniS s(kSecondBuildRules);
+  TQuintorIniC c(kSecondBuildRules);
   EXPECT_EQ(s.ErrorCode, "E;000015");
   EXPECT_EQ(c.ErrorCode, "E;000015");
   EXPECT_EQ(s.UIConvertMode, 0);
@@ -279,7 +283,7 @@ TEST_F(QuintorIniTest, SecondBuildComputesConversionModesOnlyAfterReading) {
 
   WriteRegistry(PathValues(), acp950);
   WriteFile(srv_ + "/QuintorS.ini", "[CodePage]\nDBCodePage=950\n");
-  TQuintorIniS read(Build::kSecond);
+  TQuintorIniS read(kSecondBuildRules);
   EXPECT_EQ(read.UIConvertMode, 4);
   EXPECT_EQ(read.DBConvertMode, 1);
 }
@@ -288,8 +292,8 @@ TEST_F(QuintorIniTest, SecondBuildDoesNotLookUpTheAliasServerName) {
   WriteRegistry(PathValues(),
                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QRV\\Aliases\\Ledger]\r\n\"SERVER NAME\"=\"dbhost\"\r\n");
   WriteFile(srv_ + "/QuintorS.ini", "[DBE Setting]\nMainAlias=Ledger\nMainDBName=ACC\n");
-  EXPECT_EQ(Cell(TQuintorIniS(Build::kFirst).DBSettings, 0, 5), "dbhost");
-  TQuintorIniS s(Build::kSecond);
+  EXPECT_EQ(Cell(TQuintorIniS().DBSettings, 0, 5), "dbhost");
+  TQuintorIniS s(kSecondBuildRules);
   EXPECT_EQ(Cell(s.DBSettings, 0, 4), "ACC");
   EXPECT_TRUE(s.DBSettings.At(0, 5).IsEmpty());
 }

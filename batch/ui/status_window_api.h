@@ -10,13 +10,34 @@
 
 #include <cstddef>
 
+#include "codepage/converter_rules.h"
+
+namespace qrv {
+
+// The progress window's design: the compact one, or the larger one with
+// fonts of 16 pixels.
+enum class ProgressWindowSize {
+  kCompact,
+  kLarge,
+};
+
+// What a progress window is made with, as the plug-in's build says. Plug-in
+// and UI library are built from the same tree, so the struct crosses the C
+// interface as it is.
+struct ProgressWindowRules {
+  ProgressWindowSize size = ProgressWindowSize::kCompact;
+  ConverterRules converter;
+};
+
+}  // namespace qrv
+
 extern "C" {
 
-// A hidden progress window of the given plug-in build (0 first, 1 second);
-// null on failure, with the reason in error (error_size bytes, terminated).
+// A hidden progress window made with `rules` (not kept); null on failure,
+// with the reason in error (error_size bytes, terminated).
 // Before it makes the Qt application it checks that the display answers: a
 // display that does not is a failure, never the end of the process.
-using QrvStatusCreateFn = void* (*)(int build, char* error, size_t error_size);
+using QrvStatusCreateFn = void* (*)(const qrv::ProgressWindowRules* rules, char* error, size_t error_size);
 // Start(Kind, Id, Min, Max): captions, range, position 0, shown. 0 on
 // success; otherwise -1 with the reason in error (the window stays as it was).
 using QrvStatusStartFn = int (*)(void* window, const char* kind, const char* id, int min, int max,

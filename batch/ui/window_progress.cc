@@ -44,7 +44,8 @@ bool DisplayAvailable() {
   return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM");
 }
 
-std::unique_ptr<WindowProgress> WindowProgress::Create(Build build, std::string* reason) {
+std::unique_ptr<WindowProgress> WindowProgress::Create(const ProgressWindowRules& rules,
+                                                       std::string* reason) {
   std::unique_ptr<WindowProgress> w(new WindowProgress());
   if (!LoadUILibrary(w->library_, reason)) return nullptr;
   SharedLibrary& lib = w->library_;
@@ -58,7 +59,7 @@ std::unique_ptr<WindowProgress> WindowProgress::Create(Build build, std::string*
     return nullptr;
   }
   char error[512] = "";
-  w->window_ = create(build == Build::kSecond ? 1 : 0, error, sizeof error);
+  w->window_ = create(&rules, error, sizeof error);
   if (w->window_ == nullptr) {
     *reason = std::string("the progress window cannot be created: ") + error;
     return nullptr;
@@ -113,7 +114,7 @@ void WindowProgress::Detailed(const std::string& detail) {
 
 bool WindowProgress::ShowsDetail() const { return line_ != nullptr && line_->ShowsDetail(); }
 
-std::unique_ptr<ProgressSink> MakeProgressSink(Build build) {
+std::unique_ptr<ProgressSink> MakeProgressSink(const ProgressWindowRules& rules) {
   static bool said_no_display = false;
   static bool said_no_window = false;
   const char* mode = std::getenv("QRV_PROGRESS");
@@ -126,7 +127,7 @@ std::unique_ptr<ProgressSink> MakeProgressSink(Build build) {
           "line instead of a window.");
     } else {
       std::string reason;
-      if (std::unique_ptr<WindowProgress> window = WindowProgress::Create(build, &reason)) return window;
+      if (std::unique_ptr<WindowProgress> window = WindowProgress::Create(rules, &reason)) return window;
       NoteOnce(said_no_window, "No progress window: " + reason + "; the progress is shown as a line.");
     }
   }

@@ -20,7 +20,6 @@
 
 #include "batch/ui/progress_sink.h"
 #include "batch/ui/status_window_api.h"
-#include "platform/build_variant.h"
 #include "platform/shared_library.h"
 
 namespace qrv {
@@ -29,14 +28,14 @@ class WindowProgress : public ProgressSink {
  public:
   // The UI library loaded and a hidden window created; null with the reason
   // in `reason` when that cannot be done.
-  static std::unique_ptr<WindowProgress> Create(Build build, std::string* reason);
+  static std::unique_ptr<WindowProgress> Create(const ProgressWindowRules& rules, std::string* reason);
   ~WindowProgress() override;
   WindowProgress(const WindowProgress&) = delete;
   WindowProgress& operator=(const WindowProgress&) = delete;
 
   void Starting(const std::string& kind, const std::string& id) override;
-  // Shows the window. When the window cannot start (in the second build: its
-  // language object cannot be created), standard error says why once per
+  // Shows the window. When the window cannot start (where the build converts
+  // through language objects: its object cannot be created), standard error says why once per
   // process and the progress goes to the terminal line instead: the window
   // shows the run, it does not decide it.
   void Started(const std::string& caption, const std::string& label, int min, int max) override;
@@ -61,8 +60,8 @@ class WindowProgress : public ProgressSink {
 // Whether a window can be shown: DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set.
 bool DisplayAvailable();
 
-// The sink of a run of the plug-in build `build`, as QRV_PROGRESS says.
-std::unique_ptr<ProgressSink> MakeProgressSink(Build build);
+// The sink of a run, as QRV_PROGRESS says; a window is made with `rules`.
+std::unique_ptr<ProgressSink> MakeProgressSink(const ProgressWindowRules& rules);
 
 }  // namespace qrv
 

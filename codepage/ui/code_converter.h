@@ -19,13 +19,14 @@
 // matching kind rule (by class, derived classes included). Kind rules for
 // classes of other folders are added with AddKindRule.
 //
-// In the plug-in's second build the converter has no translator: it converts
-// through a language object ("LingoC.Class1" or "LingoS.Class1", calls
-// "GBToBig5" and "Big5ToGB") that its form is given with SetLanguageObject,
-// and does nothing while it holds none. Its ConvertForm has no deep flag and
-// no rules for tab sets, tree views and grids, and converts "Hint" but not
-// "ButtonHint"; SetDesignType switches between the client and the server
-// profile.
+// Its rules (ConverterRules, given by the plug-in's build) decide the rest.
+// Where texts are converted through language objects the converter has no
+// translator: it converts through a language object ("LingoC.Class1" or
+// "LingoS.Class1", calls "GBToBig5" and "Big5ToGB") that its form is given
+// with SetLanguageObject, and does nothing while it holds none;
+// SetDesignType switches between the client and the server profile. Without
+// deep conversion ConvertForm has no deep flag and no rules for tab sets,
+// tree views and grids; without "ButtonHint" it converts "Hint" alone.
 //
 // Lives on the user-interface thread, as a child object of its form.
 #ifndef QRV_CODEPAGE_UI_CODE_CONVERTER_H_
@@ -35,15 +36,14 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "codepage/converter_rules.h"
 #include "codepage/translator.h"
 #include "platform/automation.h"
-#include "platform/build_variant.h"
 #include "platform/variant.h"
 
 class QWidget;
@@ -58,21 +58,22 @@ enum TDesignType { dtClient, dtServer };
 class QRV_EXPORT TCodeConverter : public QObject {
   Q_OBJECT
  public:
-  // Reads the settings (ReadSettings) and, in the first build when
-  // UIConvertMode is not 0, creates the translator; its failure (language
-  // library missing, entry point missing) propagates as Exception.
+  // Reads the settings (ReadSettings) and, where the rules convert through
+  // the language library and UIConvertMode is not 0, creates the
+  // translator; its failure (language library missing, entry point missing)
+  // propagates as Exception.
   explicit TCodeConverter(QObject* owner = nullptr, TDesignType design_type = dtClient,
-                          Build build = Build::kFirst);
+                          const ConverterRules& rules = {});
   ~TCodeConverter() override;
 
   // Copies the code pages and modes from the client (dtClient) or server
   // profile reader; a failed read leaves the reader's initial values.
   void ReadSettings();
-  // Second build: chooses the profile (client or server) and reads the
-  // settings again.
+  // Chooses the profile (client or server) and reads the settings again;
+  // used where texts are converted through language objects.
   void SetDesignType(TDesignType design_type);
-  // Second build: the language object the conversions call (a copy of the
-  // holder; an empty holder stops conversion).
+  // Through language objects: the object the conversions call (a copy of
+  // the holder; an empty holder stops conversion).
   void SetLanguageObject(const OleObject& language_object);
   // Whether texts can be converted: a translator, or a language object held.
   bool Active() const { return translator_ != nullptr || !language_object_.Empty(); }
@@ -122,7 +123,7 @@ class QRV_EXPORT TCodeConverter : public QObject {
 
   TTranslator* Translator() const { return translator_.get(); }
   TDesignType DesignType() const { return design_type_; }
-  Build BuildOf() const { return build_; }
+  const ConverterRules& Rules() const { return rules_; }
 
   std::string SysCodePage = "936";
   std::string UICodePage = "936";
@@ -139,7 +140,7 @@ class QRV_EXPORT TCodeConverter : public QObject {
 
   std::unique_ptr<TTranslator> translator_;
   TDesignType design_type_;
-  Build build_;
+  ConverterRules rules_;
   mutable OleObject language_object_;  // calls on it are not const
 };
 

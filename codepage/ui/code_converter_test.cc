@@ -24,7 +24,8 @@ class CodeConverterTest : public InstallationTest {
 
   void Install(const std::string& acp, const std::string& ui_code_page, bool with_key = true) {
     const std::string nls =
-        "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"=\"" + acp + "\"\r\n";
+        "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"=\"" + acp +
+        "\"\r\n";
     if (with_key) {
       WriteRegistry(PathValues(), nls);
     } else {
@@ -192,7 +193,8 @@ TEST_F(CodeConverterTest, DropDownComboEndsOwnerDrawFixedInModeTwoAndVariableInM
     const char* ui;
     TComboBox::ComboStyle style;
   };
-  for (const Case& c : {Case{"936", "950", TComboBox::csOwnerDrawFixed}, Case{"950", "936", TComboBox::csOwnerDrawVariable}}) {
+  for (const Case& c : {Case{"936", "950", TComboBox::csOwnerDrawFixed},
+                        Case{"950", "936", TComboBox::csOwnerDrawVariable}}) {
     Install(c.acp, c.ui);
     TQVForm form;
     auto* combo = form.Own<TComboBox>();
@@ -315,9 +317,16 @@ class HintedButton : public QWidget {
   QString button_hint = "按钮说明";
 };
 
-// The plug-in's second build: no translator; the converter calls the language
-// object its form is given and does nothing without one; no deep flag, no
-// rules for tab sets, tree views and grids, "Hint" without "ButtonHint".
+// The rules of the plug-in's second build: no translator; the converter calls
+// the language object its form is given and does nothing without one; no deep
+// flag, no rules for tab sets, tree views and grids, "Hint" without
+// "ButtonHint"; profiles read without the modes of the initial values.
+constexpr ConverterRules kSecondBuildRules{
+    .language = TextConversion::kLanguageObjects,
+    .deep_conversion = false,
+    .converts_button_hints = false,
+    .profile_reader = {.modes_from_initial_values = false, .looks_up_alias_server_name = false}};
+
 TEST_F(CodeConverterTest, SecondBuildConvertsThroughItsLanguageObject) {
   Install("936", "950");
   const char* build_dir = getenv("QRV_BUILD_DIR");
@@ -326,7 +335,7 @@ TEST_F(CodeConverterTest, SecondBuildConvertsThroughItsLanguageObject) {
   reg += "\r\n[HKEY_CLASSES_ROOT\\LingoC.Class1\\InprocServer32]\r\n@=\"" + lib + "\"\r\n";
   WriteFile(root_ + "/registry.reg", reg);
 
-  TQVForm form(nullptr, Build::kSecond);
+  TQVForm form(nullptr, kSecondBuildRules);
   ASSERT_EQ(form.GetUIConvertMode(), 2);
   EXPECT_EQ(form.QvConverter->Translator(), nullptr);
   EXPECT_FALSE(form.QvConverter->Active());
@@ -366,7 +375,7 @@ TEST_F(CodeConverterTest, SecondBuildConvertsThroughItsLanguageObject) {
 
 TEST_F(CodeConverterTest, SecondBuildWithoutInstallationKeyOnA950SystemGivesModeZero) {
   Install("950", "950", /*with_key=*/false);
-  TQVForm form(nullptr, Build::kSecond);
+  TQVForm form(nullptr, kSecondBuildRules);
   EXPECT_EQ(form.QvConverter->SysCodePage, "950");
   EXPECT_EQ(form.GetUIConvertMode(), 0);
   EXPECT_EQ(form.QvConverter->Translator(), nullptr);

@@ -5,8 +5,8 @@
 
 namespace qrv {
 
-TQVForm::TQVForm(QWidget* parent, Build build)
-    : QWidget(parent), QvConverter(new TCodeConverter(this, dtClient, build)) {
+TQVForm::TQVForm(QWidget* parent, const ConverterRules& rules)
+    : QWidget(parent), QvConverter(new TCodeConverter(this, dtClient, rules)) {
   setWindowTitle(QStringLiteral("QVForm"));
   resize(400, 191);
   QFont f;
@@ -22,7 +22,7 @@ TQVForm::~TQVForm() = default;
 void TQVForm::FormCreate() { converted_ = false; }
 
 void TQVForm::ConvertOnce() {
-  if (!converted_) QvConverter->ConvertForm(*this, QvConverter->BuildOf() == Build::kFirst);
+  if (!converted_) QvConverter->ConvertForm(*this, QvConverter->Rules().deep_conversion);
   converted_ = true;
 }
 

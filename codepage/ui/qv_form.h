@@ -15,7 +15,6 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
-
 #include <cstdint>
 #include <utility>
 
@@ -29,19 +28,21 @@ class QRV_EXPORT TQVForm : public QWidget {
   Q_PROPERTY(bool KeyPreview READ KeyPreview WRITE SetKeyPreview)
   Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
  public:
-  // Creates the converter of the plug-in build `build`; its failure
+  // Creates the converter with the rules `rules`; its failure
   // (language library missing or broken) propagates as Exception and no form
   // is created. Then FormCreate.
-  explicit TQVForm(QWidget* parent = nullptr, Build build = Build::kFirst);
+  explicit TQVForm(QWidget* parent = nullptr, const ConverterRules& rules = {});
   ~TQVForm() override;
 
   // The creation event: the form is not converted yet.
   virtual void FormCreate();
-  // Converts the form and its components (deep in the first build) unless
-  // that was done before.
+  // Converts the form and its components (deeply where the rules allow
+  // it) unless that was done before.
   void ConvertOnce();
-  // Second build: the language object the converter calls (a copy).
-  void SetLanguageObject(const OleObject& language_object) { QvConverter->SetLanguageObject(language_object); }
+  // Through language objects: the object the converter calls (a copy).
+  void SetLanguageObject(const OleObject& language_object) {
+    QvConverter->SetLanguageObject(language_object);
+  }
   uint8_t GetUIConvertMode() const { return QvConverter->UIConvertMode; }
 
   // Creates a component of the form (a widget on `parent`, by default the

@@ -25,9 +25,10 @@ std::string YearBefore(const std::string& year) {
 
 }  // namespace
 
-Variant OpeningBalanceParams(Build build, const Variant& accounting_year, const std::string& sys016) {
+Variant OpeningBalanceParams(OpeningBalancePeriod period, const Variant& accounting_year,
+                             const std::string& sys016) {
   Variant params = Variant::Array(0, 3);
-  if (build == Build::kSecond) {
+  if (period == OpeningBalancePeriod::kLastPeriodOfYearBefore) {
     const Variant year(YearBefore(accounting_year.AsString()));
     const Variant period(sys016 == "1" ? "12" : "13");
     params.At(0) = year;

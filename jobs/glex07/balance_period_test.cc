@@ -14,9 +14,11 @@ std::string Texts(const Variant& params) {
 }
 
 TEST(OpeningBalanceParamsTest, FirstBuildTakesPeriod00OfTheYear) {
-  EXPECT_EQ(Texts(OpeningBalanceParams(Build::kFirst, Variant("2003"), "1")), "2003,00,2003,00");
+  EXPECT_EQ(Texts(OpeningBalanceParams(OpeningBalancePeriod::kOpeningOfYear, Variant("2003"), "1")),
+            "2003,00,2003,00");
   // The year is passed on as it is, even when it is not a number.
-  EXPECT_EQ(Texts(OpeningBalanceParams(Build::kFirst, Variant("20X3"), "")), "20X3,00,20X3,00");
+  EXPECT_EQ(Texts(OpeningBalanceParams(OpeningBalancePeriod::kOpeningOfYear, Variant("20X3"), "")),
+            "20X3,00,20X3,00");
 }
 
 TEST(OpeningBalanceParamsTest, SecondBuildTakesTheLastPeriodOfTheYearBefore) {
@@ -25,18 +27,23 @@ TEST(OpeningBalanceParamsTest, SecondBuildTakesTheLastPeriodOfTheYearBefore) {
     const char* sys016;
     const char* expected;
   } cases[] = {
-      {"2003", "1", "2002,12,2002,12"}, {"2003", "0", "2002,13,2002,13"}, {"2003", "", "2002,13,2002,13"},
+      {"2003", "1", "2002,12,2002,12"},  {"2003", "0", "2002,13,2002,13"}, {"2003", "", "2002,13,2002,13"},
       {"2003", "1 ", "2002,13,2002,13"}, {"2000", "1", "1999,12,1999,12"}, {"+2003", "1", "2002,12,2002,12"},
       {"0", "1", "-1,12,-1,12"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Texts(OpeningBalanceParams(Build::kSecond, Variant(c.year), c.sys016)), c.expected) << c.year;
+    EXPECT_EQ(
+        Texts(OpeningBalanceParams(OpeningBalancePeriod::kLastPeriodOfYearBefore, Variant(c.year), c.sys016)),
+        c.expected)
+        << c.year;
   }
 }
 
 TEST(OpeningBalanceParamsTest, SecondBuildRefusesAYearThatIsNotADecimalNumber) {
   for (const char* year : {"", "20X3", " 2003", "2003 ", "0x7D3", "2003.0", "99999999999", "-2147483648"}) {
-    EXPECT_THROW(OpeningBalanceParams(Build::kSecond, Variant(year), "1"), Exception) << year;
+    EXPECT_THROW(OpeningBalanceParams(OpeningBalancePeriod::kLastPeriodOfYearBefore, Variant(year), "1"),
+                 Exception)
+        << year;
   }
 }
 

@@ -284,7 +284,8 @@ bool TdmGlex07::WriteAccountFile() {
 
 bool TdmGlex07::WriteOpeningBalanceFile() {
   try {
-    Variant params = glex07::OpeningBalanceParams(ThisBuild(), AccountingYear, GetSysValue("SYS016"));
+    Variant params =
+        glex07::OpeningBalanceParams(ThisBuild().opening_balances, AccountingYear, GetSysValue("SYS016"));
     OpenWithParams(*qryACTMA2, params);
     if (qryACTMA2->Eof()) {
       Drop(OpeningBalanceFile.AsString());

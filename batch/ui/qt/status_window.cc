@@ -17,8 +17,8 @@ struct Design {
   QPoint label;
   int font_pixels;
 };
-constexpr Design kFirstDesign{424, 55, QRect(10, 10, 405, 37), QRect(17, 22, 389, 18), QPoint(17, 3), 13};
-constexpr Design kSecondDesign{501, 65, QRect(12, 12, 478, 43), QRect(20, 26, 460, 21), QPoint(20, 4), 16};
+constexpr Design kCompactDesign{424, 55, QRect(10, 10, 405, 37), QRect(17, 22, 389, 18), QPoint(17, 3), 13};
+constexpr Design kLargeDesign{501, 65, QRect(12, 12, 478, 43), QRect(20, 26, 460, 21), QPoint(20, 4), 16};
 
 QFont DesignFont(int pixels) {
   QFont f;
@@ -27,7 +27,7 @@ QFont DesignFont(int pixels) {
   return f;
 }
 
-// The language objects of the second build's progress windows, one holder
+// The language objects of the progress windows that convert through them, one holder
 // for the process with an object of each profile kind: "LingoS.Class1" for
 // windows that convert with the server profile, "LingoC.Class1" for those
 // with the client profile. Released when a window is destroyed and when the
@@ -87,13 +87,12 @@ void TGauge::paintEvent(QPaintEvent*) {
   painter.drawText(inner, Qt::AlignCenter, text);
 }
 
-TfrmStatus::TfrmStatus(Build build, QWidget* parent)
-    : TQVForm(parent, build),
+TfrmStatus::TfrmStatus(const ProgressWindowRules& rules, QWidget* parent)
+    : TQVForm(parent, rules.converter),
       Bevel1(Own<QFrame>(this)),
       StatusBar(Own<TGauge>(this)),
-      Label1(Own<TLabel>(this)),
-      build_(build) {
-  const Design& d = build == Build::kSecond ? kSecondDesign : kFirstDesign;
+      Label1(Own<TLabel>(this)) {
+  const Design& d = rules.size == ProgressWindowSize::kLarge ? kLargeDesign : kCompactDesign;
   setWindowTitle(QStringLiteral("批处理进度显示"));
   // Single border, the system menu only.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -120,10 +119,14 @@ TfrmStatus::TfrmStatus(Build build, QWidget* parent)
 }
 
 TfrmStatus::~TfrmStatus() {
-  if (build_ == Build::kSecond) {
+  if (ThroughLanguageObjects()) {
     HeldLanguageObjects().server.Clear();
     HeldLanguageObjects().client.Clear();
   }
+}
+
+bool TfrmStatus::ThroughLanguageObjects() const {
+  return QvConverter->Rules().language == TextConversion::kLanguageObjects;
 }
 
 void TfrmStatus::EnsureLanguageObject(const std::string& upper_kind) {
@@ -139,7 +142,7 @@ void TfrmStatus::EnsureLanguageObject(const std::string& upper_kind) {
 
 void TfrmStatus::Start(const std::string& kind, const std::string& id, int min, int max) {
   const std::string upper = UpperAscii(kind);
-  if (build_ == Build::kSecond) EnsureLanguageObject(upper);
+  if (ThroughLanguageObjects()) EnsureLanguageObject(upper);
   std::string caption, label;
   if (upper == "B") {
     caption = "批处理进度显示";
@@ -159,8 +162,8 @@ void TfrmStatus::Start(const std::string& kind, const std::string& id, int min, 
   StatusBar->SetRange(min, max);
   StatusBar->SetProgress(0);
   if (QvConverter->Active()) Label1->setText(QvConverter->ConvertText(Label1->text()));
-  // The second build converts the form only while it holds a language object.
-  if (build_ == Build::kFirst || QvConverter->Active()) ConvertOnce();
+  // Through language objects the form is converted only while one is held.
+  if (!ThroughLanguageObjects() || QvConverter->Active()) ConvertOnce();
   Label1->adjustSize();
   show();
   repaint();

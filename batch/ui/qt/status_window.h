@@ -2,21 +2,22 @@
 // of the UI library derived from TQVForm. It shows which job and queue entry
 // is being processed (captions by job kind) and a gauge with the share of the
 // rows done. The plug-in reaches it through the C interface of
-// batch/ui/status_window_api.h.
+// batch/ui/status_window_api.h, with its build's rules (ProgressWindowRules).
 //
-// Design (first build): client area 424 x 55, single border with the system
-// menu only, centred on the screen; a frame (Bevel1) at 10,10 of 405 x 37, the
-// gauge (StatusBar) at 17,22 of 389 x 18, the label (Label1) at 17,3; fonts
-// 宋体 (a CJK face where it is missing) of 13 pixels. The second build's
-// window is larger: 501 x 65, frame 478 x 43 at 12,12, gauge 460 x 21 at
-// 20,26, label at 20,4, fonts of 16 pixels.
+// Designs: the compact one has a client area of 424 x 55, single border with
+// the system menu only, centred on the screen; a frame (Bevel1) at 10,10 of
+// 405 x 37, the gauge (StatusBar) at 17,22 of 389 x 18, the label (Label1) at
+// 17,3; fonts 宋体 (a CJK face where it is missing) of 13 pixels. The large
+// one: 501 x 65, frame 478 x 43 at 12,12, gauge 460 x 21 at 20,26, label at
+// 20,4, fonts of 16 pixels.
 //
-// Second build: Start first makes sure that a language object exists when
-// texts are to be converted ("LingoS.Class1" with the server profile for the
-// kinds B, R and T, "LingoC.Class1" with the client profile otherwise), held
-// in one holder for all progress windows of the process, an object of each
-// kind, and released when a window is destroyed; label and form are
-// converted only while one is held.
+// Where texts are converted through language objects, Start first makes sure
+// that a language object exists when texts are to be converted
+// ("LingoS.Class1" with the server profile for the kinds B, R and T,
+// "LingoC.Class1" with the client profile otherwise), held in one holder for
+// all progress windows of the process, an object of each kind, and released
+// when a window is destroyed; label and form are converted only while one is
+// held.
 //
 // Lives on the thread that created it; owned by whoever created it.
 #ifndef QRV_BATCH_UI_QT_STATUS_WINDOW_H_
@@ -26,6 +27,7 @@
 #include <QWidget>
 #include <string>
 
+#include "batch/ui/status_window_api.h"
 #include "codepage/ui/qv_form.h"
 #include "codepage/ui/widgets.h"
 
@@ -56,14 +58,15 @@ class QRV_EXPORT TGauge : public QWidget {
 class QRV_EXPORT TfrmStatus : public TQVForm {
   Q_OBJECT
  public:
-  // A hidden window of the plug-in build `build`. The converter's failure
-  // (first build: language library missing) propagates as Exception.
-  explicit TfrmStatus(Build build = Build::kFirst, QWidget* parent = nullptr);
+  // A hidden window of the design and with the converter `rules` give. The
+  // converter's failure (through the language library: the library missing)
+  // propagates as Exception.
+  explicit TfrmStatus(const ProgressWindowRules& rules = {}, QWidget* parent = nullptr);
   ~TfrmStatus() override;
 
   // Captions for the kind (compared in upper case; the caption uses the kind
   // as given) and the identifier, gauge range min..max at 0, conversion,
-  // shown and repainted. Second build: Exception when the language object
+  // shown and repainted. Through language objects: Exception when the object
   // cannot be created.
   void Start(const std::string& kind, const std::string& id, int min, int max);
   // Gauge + 1; the pending events are processed so that the window repaints.
@@ -74,9 +77,8 @@ class QRV_EXPORT TfrmStatus : public TQVForm {
   TLabel* const Label1;
 
  private:
+  bool ThroughLanguageObjects() const;
   void EnsureLanguageObject(const std::string& upper_kind);
-
-  const Build build_;
 };
 
 }  // namespace qrv::ui

@@ -36,14 +36,15 @@ bool EnsureApplication(std::string* reason) {
 
 }  // namespace
 
-extern "C" QRV_EXPORT void* QrvStatusCreate(int build, char* error, size_t error_size) {
+extern "C" QRV_EXPORT void* QrvStatusCreate(const qrv::ProgressWindowRules* rules, char* error,
+                                            size_t error_size) {
   try {
     std::string reason;
     if (!EnsureApplication(&reason)) {
       CopyError(reason, error, error_size);
       return nullptr;
     }
-    return new qrv::ui::TfrmStatus(build == 1 ? qrv::Build::kSecond : qrv::Build::kFirst);
+    return new qrv::ui::TfrmStatus(rules != nullptr ? *rules : qrv::ProgressWindowRules{});
   } catch (const std::exception& e) {
     CopyError(e.what(), error, error_size);
   } catch (...) {

@@ -14,7 +14,22 @@
 namespace qrv::ui {
 namespace {
 
-std::string BuildName(Build build) { return build == Build::kSecond ? "second" : "first"; }
+// The windows of the plug-in's two builds: the compact design with the
+// language library, and the large design that converts through language
+// objects.
+struct Design {
+  std::string name;
+  ProgressWindowRules rules;
+  bool large() const { return rules.size == ProgressWindowSize::kLarge; }
+};
+const ProgressWindowRules kSecondBuild{
+    .size = ProgressWindowSize::kLarge,
+    .converter = {
+        .language = TextConversion::kLanguageObjects,
+        .deep_conversion = false,
+        .converts_button_hints = false,
+        .profile_reader = {.modes_from_initial_values = false, .looks_up_alias_server_name = false}}};
+const Design kDesigns[] = {{"first", {}}, {"second", kSecondBuild}};
 
 class StatusWindowTest : public InstallationTest {
  protected:
@@ -68,11 +83,11 @@ TEST_F(StatusWindowTest, CaptionsByKindInBothDesigns) {
       // Compared in upper case: a lower-case b is kind B.
       {"b", "b_lowercase", "批处理进度显示", "批处理处理进度-[0001]"},
   };
-  for (Build build : {Build::kFirst, Build::kSecond}) {
-    const bool second = build == Build::kSecond;
+  for (const Design& design : kDesigns) {
+    const bool second = design.large();
     for (const Case& c : cases) {
-      SCOPED_TRACE(BuildName(build) + " " + c.kind);
-      TfrmStatus w(build);
+      SCOPED_TRACE(design.name + " " + c.kind);
+      TfrmStatus w(design.rules);
       EXPECT_FALSE(w.isVisible());
       w.Start(c.kind, "0001", 0, 10);
       EXPECT_TRUE(w.isVisible());
@@ -90,19 +105,19 @@ TEST_F(StatusWindowTest, CaptionsByKindInBothDesigns) {
       w.Step();
       w.Step();
       EXPECT_EQ(w.StatusBar->PercentDone(), 20);
-      Save(w, "status_" + BuildName(build) + "_kind_" + c.file);
+      Save(w, "status_" + design.name + "_kind_" + c.file);
     }
   }
 }
 
 TEST_F(StatusWindowTest, RangeZeroToThreeIsFullAfterThreeSteps) {
-  for (Build build : {Build::kFirst, Build::kSecond}) {
-    TfrmStatus w(build);
+  for (const Design& design : kDesigns) {
+    TfrmStatus w(design.rules);
     w.Start("B", "0042", 0, 3);
     for (int i = 0; i < 3; ++i) w.Step();
     EXPECT_EQ(w.StatusBar->Progress(), 3);
     EXPECT_EQ(w.StatusBar->PercentDone(), 100);
-    Save(w, "status_" + BuildName(build) + "_full");
+    Save(w, "status_" + design.name + "_full");
     // A second Start begins again at 0.
     w.Start("B", "0043", 5, 10);
     EXPECT_EQ(w.StatusBar->Progress(), 0);
@@ -117,16 +132,16 @@ TEST_F(StatusWindowTest, RangeZeroToThreeIsFullAfterThreeSteps) {
 TEST_F(StatusWindowTest, TextsAreConvertedForBig5Screens) {
   for (bool big5_system : {false, true}) {
     Big5Installation(true, big5_system);
-    for (Build build : {Build::kFirst, Build::kSecond}) {
-      SCOPED_TRACE(BuildName(build) + (big5_system ? " on a 950 system" : ""));
-      TfrmStatus w(build);
+    for (const Design& design : kDesigns) {
+      SCOPED_TRACE(design.name + (big5_system ? " on a 950 system" : ""));
+      TfrmStatus w(design.rules);
       w.Start("B", "0001", 0, 3);
       EXPECT_EQ(w.Label1->text().toStdString(), "批處理處理進度-[0001]");
       EXPECT_EQ(w.windowTitle().toStdString(), big5_system ? "批處理進度顯示" : "批处理进度显示");
-      if (big5_system) Save(w, "status_" + BuildName(build) + "_big5");
+      if (big5_system) Save(w, "status_" + design.name + "_big5");
       // Another kind: the second build switches to the client profile and
       // its object.
-      TfrmStatus other(build);
+      TfrmStatus other(design.rules);
       other.Start("Q", "0002", 0, 3);
       EXPECT_EQ(other.Label1->text().toStdString(), "Q作業處理進度-[0002]");
     }
@@ -148,10 +163,10 @@ TEST_F(StatusWindowTest, EachKindConvertsThroughItsOwnLanguageObject) {
                         Case{"LingoC.Class1", "X", "X作業處理進度-[0001]", "B"}}) {
     SCOPED_TRACE(c.registered);
     Big5Installation(true, false, c.registered);
-    TfrmStatus first(Build::kSecond);
+    TfrmStatus first(kSecondBuild);
     first.Start(c.kind, "0001", 0, 3);
     EXPECT_EQ(first.Label1->text().toStdString(), c.label);
-    TfrmStatus other(Build::kSecond);
+    TfrmStatus other(kSecondBuild);
     EXPECT_THROW(other.Start(c.other_kind, "0002", 0, 3), Exception);
   }
 }
@@ -160,13 +175,13 @@ TEST_F(StatusWindowTest, EachKindConvertsThroughItsOwnLanguageObject) {
 // when it cannot be created, Start fails.
 TEST_F(StatusWindowTest, SecondBuildStartFailsWithoutItsLanguageObject) {
   Big5Installation(false, false);
-  TfrmStatus w(Build::kSecond);
+  TfrmStatus w(kSecondBuild);
   EXPECT_THROW(w.Start("B", "0001", 0, 3), Exception);
-  TfrmStatus client(Build::kSecond);
+  TfrmStatus client(kSecondBuild);
   EXPECT_THROW(client.Start("X", "0001", 0, 3), Exception);
 
   WriteFile(srv_ + "/QuintorS.ini", "[CodePage]\r\nUICodePage=936\r\n");
-  TfrmStatus plain(Build::kSecond);
+  TfrmStatus plain(kSecondBuild);
   plain.Start("B", "0001", 0, 3);
   EXPECT_EQ(plain.Label1->text().toStdString(), "批处理处理进度-[0001]");
 }
