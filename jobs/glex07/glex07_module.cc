@@ -22,7 +22,6 @@
 #include "platform/printable_text.h"
 #include "platform/string_list.h"
 #include "util/conditions.h"
-#include "util/lib_strs.h"
 
 namespace qrv {
 
