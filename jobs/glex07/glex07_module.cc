@@ -9,9 +9,9 @@
 #include <iterator>
 
 #include "batch/this_build.h"
-#include "jobs/glex07/account_directions.h"
 #include "jobs/glex07/account_writer.h"
 #include "jobs/glex07/balance_period.h"
+#include "jobs/glex07/direction_statement.h"
 #include "jobs/glex07/glex07_sql.h"
 #include "jobs/glex07/log_entry_writer.h"
 #include "jobs/glex07/opening_balance_writer.h"

@@ -7,7 +7,7 @@
 
 namespace qrv::glex07 {
 
-OpeningBalanceWriter::OpeningBalanceWriter(db::Query& balances, AccountDirections& directions,
+OpeningBalanceWriter::OpeningBalanceWriter(db::Query& balances, const DirectionLookup& directions,
                                            const AccountLabels& labels)
     : balances_(balances), directions_(directions), labels_(labels) {}
 

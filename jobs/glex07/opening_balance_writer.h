@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "jobs/glex07/account_directions.h"
 #include "jobs/glex07/account_labels.h"
+#include "jobs/glex07/direction_lookup.h"
 #include "jobs/glex07/export_target.h"
 #include "platform/db/database.h"
 
@@ -21,7 +21,7 @@ class OpeningBalanceWriter {
  public:
   // balances: MA001, MB004 (debit sum), MB005 (credit sum) per account,
   // open on its first row.
-  OpeningBalanceWriter(db::Query& balances, AccountDirections& directions, const AccountLabels& labels);
+  OpeningBalanceWriter(db::Query& balances, const DirectionLookup& directions, const AccountLabels& labels);
 
   // Writes the file `file_name` through target; without balances it writes
   // none, and the earlier file of that name goes. Raises on failure.
@@ -31,7 +31,7 @@ class OpeningBalanceWriter {
   void AppendRecord(ExportFile& file);
 
   db::Query& balances_;
-  AccountDirections& directions_;
+  const DirectionLookup& directions_;
   const AccountLabels& labels_;
   int f_code_ = -1, f_debit_ = -1, f_credit_ = -1;
 };
