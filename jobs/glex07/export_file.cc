@@ -2,10 +2,9 @@
 
 #include <cstring>
 
-#include "batch/batch_module.h"
 #include "platform/codepage.h"
-#include "platform/unicode.h"
 #include "platform/printable_text.h"
+#include "platform/unicode.h"
 
 namespace qrv::glex07 {
 
@@ -39,16 +38,16 @@ std::string Problem(std::string_view text, size_t at, const CodePageEncoder& enc
 
 }  // namespace
 
-ExportFile::ExportFile(TdmBatch& job, const CodePageEncoder& encoder, std::string what, std::string path,
-                       LogForm form)
-    : job_(job), encoder_(encoder), what_(std::move(what)), path_(std::move(path)), form_(form) {
+ExportFile::ExportFile(LogEntryWriter& log, const CodePageEncoder& encoder, std::string what,
+                       std::string path, LogForm form)
+    : log_(log), encoder_(encoder), what_(std::move(what)), path_(std::move(path)), form_(form) {
   file_ = std::make_unique<TempFile>(path_);
-  job_.BeginLogLine("INSERT ");
+  log_.Begin("INSERT ");
   log_open_ = true;
 }
 
 ExportFile::~ExportFile() {
-  if (log_open_) job_.CancelLogLine();
+  if (log_open_) log_.Cancel();
 }
 
 size_t ExportFile::FindRefused(std::string_view text) const {
@@ -81,9 +80,7 @@ void ExportFile::Encode(std::string_view text) {
   }
 }
 
-void ExportFile::Log(std::string_view text) {
-  if (job_.LogEnabled) job_.AppendLogLine(text);
-}
+void ExportFile::Log(std::string_view text) { log_.Append(text); }
 
 void ExportFile::WriteText(std::string_view records) {
   // The file's lines: every lone CR or LF becomes CR LF. Pieces between the
@@ -119,7 +116,7 @@ void ExportFile::WriteRecords(std::string_view records) {
 std::unique_ptr<TempFile> ExportFile::Finish(std::string_view file_tail, std::string_view log_tail) {
   WriteBlock();
   Encode(file_tail);
-  job_.EndLogLine(std::string(log_tail) + " INTO " + path_);
+  log_.End(std::string(log_tail) + " INTO " + path_);
   log_open_ = false;
   file_->Finish();
   return std::move(file_);

@@ -17,6 +17,7 @@
 // A failure (a text refused, a character the code page cannot hold, a write
 // error) raises; the log entry is then withdrawn and the temporary file
 // removed, so a failed file leaves no trace but the failure's own log lines.
+// The file borrows its log entry writer and encoder; one thread at a time.
 #ifndef QRV_JOBS_GLEX07_EXPORT_FILE_H_
 #define QRV_JOBS_GLEX07_EXPORT_FILE_H_
 
@@ -24,24 +25,26 @@
 #include <string>
 #include <string_view>
 
+#include "jobs/glex07/log_entry_writer.h"
+#include "jobs/glex07/record_sink.h"
 #include "platform/temp_file.h"
 
 namespace qrv {
 
-class TdmBatch;
 class CodePageEncoder;
 
 namespace glex07 {
 
-class ExportFile {
+class ExportFile final : public RecordSink {
  public:
   enum class LogForm { kAsAssembled, kSplitLines };
 
   // Creates the temporary file for `path` and begins the log entry
   // "INSERT ". `what` names the file in messages ("voucher file"). Raises
   // InOutError naming the path.
-  ExportFile(TdmBatch& job, const CodePageEncoder& encoder, std::string what, std::string path, LogForm form);
-  ~ExportFile();
+  ExportFile(LogEntryWriter& log, const CodePageEncoder& encoder, std::string what, std::string path,
+             LogForm form);
+  ~ExportFile() override;
   ExportFile(const ExportFile&) = delete;
   ExportFile& operator=(const ExportFile&) = delete;
 
@@ -60,14 +63,11 @@ class ExportFile {
     if (at != std::string_view::npos) Refuse(text, at, where());
   }
 
-  std::string& Block() { return block_; }
-  // Writes the block out once it is large; call after whole records.
-  void Flush() {
+  std::string& Block() override { return block_; }
+  void Flush() override {
     if (block_.size() >= kBlockSize) WriteBlock();
   }
-  // Writes the block, then `records` (whole records) without copying them
-  // into the block.
-  void WriteRecords(std::string_view records);
+  void WriteRecords(std::string_view records) override;
   // Writes the rest, then file_tail to the file and log_tail to the log
   // entry, ends the entry with " INTO " and the path, and hands over the
   // finished temporary file.
@@ -85,7 +85,7 @@ class ExportFile {
   void Encode(std::string_view text);
   void Log(std::string_view text);
 
-  TdmBatch& job_;
+  LogEntryWriter& log_;
   const CodePageEncoder& encoder_;
   std::string what_;
   std::string path_;

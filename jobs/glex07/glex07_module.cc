@@ -1,6 +1,6 @@
 // The export job's hooks: parameters, year and periods, statements, output
-// directory, label map, the writer sequence and its outcome; and the saving
-// rules that all four files share.
+// directory, label map, the writer sequence and its outcome, and the failure
+// path that all four writers share.
 #include "jobs/glex07/glex07_module.h"
 
 #include <chrono>
@@ -8,14 +8,20 @@
 #include <exception>
 #include <iterator>
 
+#include "batch/this_build.h"
+#include "jobs/glex07/account_writer.h"
+#include "jobs/glex07/balance_period.h"
+#include "jobs/glex07/direction_statement.h"
 #include "jobs/glex07/glex07_sql.h"
+#include "jobs/glex07/log_entry_writer.h"
+#include "jobs/glex07/opening_balance_writer.h"
+#include "jobs/glex07/voucher_writer.h"
 #include "platform/codepage.h"
 #include "platform/os.h"
 #include "platform/plain_names.h"
-#include "platform/string_list.h"
 #include "platform/printable_text.h"
+#include "platform/string_list.h"
 #include "util/conditions.h"
-#include "util/lib_strs.h"
 
 namespace qrv {
 
@@ -68,6 +74,21 @@ std::chrono::milliseconds OutputLockWait() {
   return std::chrono::seconds(60);
 }
 
+// The run log's entry writer over the module's streamed log lines.
+class RunLogEntries final : public glex07::LogEntryWriter {
+ public:
+  explicit RunLogEntries(TdmBatch& module) : module_(module) {}
+  void Begin(std::string_view text) override { module_.BeginLogLine(text); }
+  void Append(std::string_view text) override {
+    if (module_.LogEnabled) module_.AppendLogLine(text);
+  }
+  void End(std::string_view text) override { module_.EndLogLine(text); }
+  void Cancel() override { module_.CancelLogLine(); }
+
+ private:
+  TdmBatch& module_;
+};
+
 }  // namespace
 
 TdmGlex07::TdmGlex07() {
@@ -111,60 +132,63 @@ bool TdmGlex07::CheckJobParams() {
 
 void TdmGlex07::ResolvePeriods() {
   const std::string year = AccountingYear.AsString();
-  auto run = [this](const std::string& statement) {
-    qryTemp->Close();
-    qryTemp->ClearSQL();
-    qryTemp->AddSQL(statement);
-    ApplyTablePrefix("qryTemp");
-  };
-
   YearStartDate.clear();
-  run(glex07::kYearStartStatement);
-  qryTemp->SetParam(0, Variant(year));
-  qryTemp->Open();
+  OpenTemp(glex07::kYearStartStatement, {year});
   if (!qryTemp->Eof()) YearStartDate = qryTemp->FieldByName("MG002").AsString();
 
   CurrentPeriodStart.clear();
-  run(glex07::kCurrentPeriodStatement);
-  qryTemp->SetParam(0, Variant(year));
-  qryTemp->SetParam(1, Variant(GetSysValue("SYS015")));
-  qryTemp->Open();
+  OpenTemp(glex07::kCurrentPeriodStatement, {year, GetSysValue("SYS015")});
   if (!qryTemp->Eof()) CurrentPeriodStart = qryTemp->FieldByName("MH003").AsString();
 
+  ReadPeriodLines(year);
+}
+
+void TdmGlex07::OpenTemp(const std::string& statement, std::initializer_list<std::string> values) {
+  qryTemp->Close();
+  qryTemp->ClearSQL();
+  qryTemp->AddSQL(statement);
+  ApplyTablePrefix("qryTemp");
+  int i = 0;
+  for (const std::string& value : values) qryTemp->SetParam(i++, Variant(value));
+  qryTemp->Open();
+}
+
+void TdmGlex07::ReadPeriodLines(const std::string& year) {
   PeriodLines.clear();
   refused_period_value_.clear();
-  run(StatementsFor(DBType).periods);
-  qryTemp->SetParam(0, Variant(year));
-  qryTemp->Open();
+  OpenTemp(StatementsFor(DBType).periods, {year});
   const CodePageEncoder* encoder = DataEncoder(DBCodePage);
-  int f_period = qryTemp->FieldIndex("MH002");
-  int f_start = qryTemp->FieldIndex("MH003");
-  int f_end = qryTemp->FieldIndex("MH004");
-  while (!qryTemp->Eof()) {
-    const std::string start = qryTemp->FieldAt(f_start).AsString();
-    const std::string end = qryTemp->FieldAt(f_end).AsString();
-    // Characters 5 to 8 of the start date, counted in the code page's bytes.
-    const size_t from = CodePageOffset(start, 4, encoder);
-    const std::string_view month_day(start.data() + from, CodePageOffset(start, 8, encoder) - from);
-    // A value holding a line break would add lines to the description file;
-    // its writer refuses the first such value.
-    for (const auto& [column, value] :
-         {std::pair{"MH003", month_day}, std::pair{"MH004", std::string_view(end)}}) {
-      if (refused_period_value_.empty() && value.find_first_of("\r\n") != std::string_view::npos) {
-        refused_period_value_ = std::string("期间 (") + column + " of ACTMH, period " +
-                                VisibleText(qryTemp->FieldAt(f_period).AsString()) + ")";
-      }
-    }
-    PeriodLines += "期间=";
-    PeriodLines += PeriodNumber(qryTemp->FieldAt(f_period).AsString());
-    PeriodLines += ',';
-    PeriodLines += month_day;
-    PeriodLines += ',';
-    PeriodLines += end;
-    PeriodLines += ",1\r\n";
-    qryTemp->Next();
+  const int f_period = qryTemp->FieldIndex("MH002");
+  const int f_start = qryTemp->FieldIndex("MH003");
+  const int f_end = qryTemp->FieldIndex("MH004");
+  for (; !qryTemp->Eof(); qryTemp->Next()) {
+    AppendPeriodLine(qryTemp->FieldAt(f_period).AsString(), qryTemp->FieldAt(f_start).AsString(),
+                     qryTemp->FieldAt(f_end).AsString(), encoder);
   }
   qryTemp->Close();
+}
+
+void TdmGlex07::AppendPeriodLine(const std::string& period, const std::string& start, const std::string& end,
+                                 const CodePageEncoder* encoder) {
+  // Characters 5 to 8 of the start date, counted in the code page's bytes.
+  const size_t from = CodePageOffset(start, 4, encoder);
+  const std::string_view month_day(start.data() + from, CodePageOffset(start, 8, encoder) - from);
+  // A value holding a line break would add lines to the description file;
+  // its writer refuses the first such value.
+  for (const auto& [column, value] :
+       {std::pair{"MH003", month_day}, std::pair{"MH004", std::string_view(end)}}) {
+    if (refused_period_value_.empty() && value.find_first_of("\r\n") != std::string_view::npos) {
+      refused_period_value_ =
+          std::string("期间 (") + column + " of ACTMH, period " + VisibleText(period) + ")";
+    }
+  }
+  PeriodLines += "期间=";
+  PeriodLines += PeriodNumber(period);
+  PeriodLines += ',';
+  PeriodLines += month_day;
+  PeriodLines += ',';
+  PeriodLines += end;
+  PeriodLines += ",1\r\n";
 }
 
 void TdmGlex07::PrepareBatch() {
@@ -217,13 +241,12 @@ void TdmGlex07::BuildLabels() {
 
 bool TdmGlex07::DoOneBatch() {
   TdmBatch::DoOneBatch();
-  ExportOk = TakeOutputDir();
-  if (ExportOk && (!WriteShowingFile(DescriptionFile, &TdmGlex07::WriteDescriptionFile) ||
-                   !WriteShowingFile(AccountFile, &TdmGlex07::WriteAccountFile) ||
-                   !WriteShowingFile(OpeningBalanceFile, &TdmGlex07::WriteOpeningBalanceFile) ||
-                   !WriteShowingFile(VoucherFile, &TdmGlex07::WriteVoucherFile))) {
-    ExportOk = false;
-  }
+  // The writers in their order, each only when the one before succeeded:
+  // the description writer sets MaxLevel, which the account writer needs.
+  ExportOk = TakeOutputDir() && Write(DescriptionFile, &TdmGlex07::RunDescriptionWriter) &&
+             Write(AccountFile, &TdmGlex07::RunAccountWriter) &&
+             Write(OpeningBalanceFile, &TdmGlex07::RunOpeningBalanceWriter) &&
+             Write(VoucherFile, &TdmGlex07::RunVoucherWriter);
   // The four files go in place together, and only when every writer
   // succeeded: after a failure the directory keeps the previous complete
   // set, never the new files of the writers before the failed one beside
@@ -233,22 +256,73 @@ bool TdmGlex07::DoOneBatch() {
   return ExportOk;
 }
 
-// ---- progress ---------------------------------------------------------------
+// ---- the writers --------------------------------------------------------------
 
-bool TdmGlex07::WriteShowingFile(const Variant& file_name, bool (TdmGlex07::*writer)()) {
+bool TdmGlex07::Write(const Variant& file_name, RunWriter run_writer) {
   ShowWork(file_name.ToText());
-  return (this->*writer)();
+  try {
+    RunLogEntries log(*this);
+    const glex07::ExportTarget target(*outputs_, log, CodePageEncoder::For(DBCodePage),
+                                      [this](std::string_view text) { return FixedText(text); });
+    (this->*run_writer)(target);
+    return true;
+  } catch (...) {
+    return Fail();
+  }
 }
+
+void TdmGlex07::RunDescriptionWriter(const glex07::ExportTarget& target) {
+  const Variant none;
+  OpenWithParams(*qryCMSML, none);
+  OpenWithParams(*qryACTMA, none);
+  glex07::DescriptionWriter writer(*qryCMSML, *qryACTMA, ValuesForDescription());
+  writer.Write(target, DescriptionFile.AsString(), MaxLevel);
+}
+
+glex07::DescriptionValues TdmGlex07::ValuesForDescription() const {
+  glex07::DescriptionValues v;
+  v.accounting_year = AccountingYear.AsString();
+  v.org_code = OrgCode.AsString();
+  v.software_version = SoftwareVersion.AsString();
+  v.account_file = AccountFile.AsString();
+  v.balance_file = OpeningBalanceFile.AsString();
+  v.voucher_file = VoucherFile.AsString();
+  v.sys016 = GetSysValue("SYS016");
+  v.year_start = YearStartDate;
+  v.current_period_start = CurrentPeriodStart;
+  v.period_lines = PeriodLines;
+  v.refused_period_value = refused_period_value_;
+  return v;
+}
+
+void TdmGlex07::RunAccountWriter(const glex07::ExportTarget& target) {
+  OpenWithParams(*qryACTMA1, Variant());
+  glex07::AccountWriter writer(*qryACTMA1, Labels, MaxLevel);
+  writer.Write(target, AccountFile.AsString());
+}
+
+void TdmGlex07::RunOpeningBalanceWriter(const glex07::ExportTarget& target) {
+  OpenWithParams(*qryACTMA2,
+                 glex07::OpeningBalanceParams(ThisBuild().opening_balances, AccountingYear, GetSysValue("SYS016")));
+  glex07::DirectionStatement directions(*qryMA019);
+  glex07::OpeningBalanceWriter writer(*qryACTMA2, directions, Labels);
+  writer.Write(target, OpeningBalanceFile.AsString());
+}
+
+void TdmGlex07::RunVoucherWriter(const glex07::ExportTarget& target) {
+  OpenWithParams(*qryACTTA, Variant());
+  const int64_t total = qryACTTA->Eof() ? 0 : VoucherRowsToShow();
+  glex07::VoucherWriter writer(*qryACTTA, *qryTB010, Labels);
+  writer.Write(target, VoucherFile.AsString(), [this, total](int64_t rows) { ShowVoucherRows(rows, total); });
+}
+
+// ---- progress -----------------------------------------------------------------
 
 int64_t TdmGlex07::VoucherRowsToShow() {
   if (!WorkShown()) return 0;
   // Only a courtesy for the progress line: a count that fails shows no total.
   try {
-    qryTemp->Close();
-    qryTemp->ClearSQL();
-    qryTemp->AddSQL(VoucherCountSQL);
-    ApplyTablePrefix("qryTemp");
-    qryTemp->Open();
+    OpenTemp(VoucherCountSQL, {});
     const int64_t n = qryTemp->Eof() ? 0 : qryTemp->FieldByName("N").AsInteger();
     qryTemp->Close();
     return n;
@@ -269,15 +343,7 @@ void TdmGlex07::AfterAllBatch() {
   if (!ExportOk) CommitCount = 0;
 }
 
-// ---- saving -----------------------------------------------------------------
-
-std::string TdmGlex07::TargetPath(const std::string& file_name) {
-  if (!IsPlainFileName(file_name)) {
-    // Fail logs it before the failure path's own line.
-    throw Exception("The file name \"" + file_name + "\" does not name a file in " + OutputDir);
-  }
-  return OutputDir + file_name;
-}
+// ---- outcome ------------------------------------------------------------------
 
 bool TdmGlex07::Fail() {
   // Called from a writer's exception handler, the failure says why on a line
@@ -293,23 +359,6 @@ bool TdmGlex07::Fail() {
   AddMessage(text);
   CommitCount = 0;
   return false;
-}
-
-std::unique_ptr<glex07::ExportFile> TdmGlex07::StartFile(const char* what, const std::string& file_name,
-                                                         glex07::ExportFile::LogForm form) {
-  if (!outputs_) throw Exception("The output directory " + OutputDir + " is not taken");
-  const std::string path = TargetPath(file_name);
-  return std::make_unique<glex07::ExportFile>(*this, CodePageEncoder::For(DBCodePage), what, path, form);
-}
-
-void TdmGlex07::Keep(std::unique_ptr<glex07::ExportFile> file, std::string_view file_tail,
-                     std::string_view log_tail) {
-  outputs_->Add(file->Finish(file_tail, log_tail));
-}
-
-void TdmGlex07::Drop(const std::string& file_name) {
-  // A name that would lead out of the directory names nothing to remove.
-  if (outputs_ && IsPlainFileName(file_name)) outputs_->Remove(file_name);
 }
 
 bool TdmGlex07::TakeOutputDir() {
@@ -363,16 +412,6 @@ bool TdmGlex07::CheckFileNames() {
     }
   }
   return true;
-}
-
-void TdmGlex07::CheckDescriptionValue(const glex07::ExportFile& file, const char* key, const char* source,
-                                      std::string_view value) {
-  if (value.find_first_of("\r\n") != std::string_view::npos) {
-    throw Exception("The description file " + file.Path() + " cannot be written: the value of " + key + " (" +
-                    source + ") holds a line break, which would begin lines of its own: \"" +
-                    VisibleText(value) + "\"");
-  }
-  file.Check(value, [&] { return std::string("the value of ") + key + " (" + source + ")"; });
 }
 
 }  // namespace qrv

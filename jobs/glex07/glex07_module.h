@@ -5,17 +5,22 @@
 //
 // The framework drives it through six hooks: InitBatch, CheckJobParams,
 // PrepareBatch, BeforeAllBatch, DoOneBatch (the four writers, in order,
-// stopping at the first failure) and AfterAllBatch. Owned by the controller;
-// one thread at a time.
+// stopping at the first failure) and AfterAllBatch. The writers are classes
+// of their own (description_writer.h, account_writer.h,
+// opening_balance_writer.h, voucher_writer.h); the job opens their
+// statements and hands them its state. Owned by the controller; one thread
+// at a time.
 #ifndef QRV_JOBS_GLEX07_GLEX07_MODULE_H_
 #define QRV_JOBS_GLEX07_GLEX07_MODULE_H_
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "batch/batch_module.h"
 #include "jobs/glex07/account_labels.h"
-#include "jobs/glex07/export_file.h"
+#include "jobs/glex07/description_writer.h"
+#include "jobs/glex07/export_target.h"
 #include "jobs/glex07/output_set.h"
 
 namespace qrv {
@@ -47,13 +52,6 @@ class TdmGlex07 : public TdmBatch {
   // voucher statement carries only its first part (glex07_sql.h).
   db::Query* qryTB010;
 
-  // The writers: true on success; a failure is logged and reported and the
-  // file is not replaced.
-  bool WriteDescriptionFile();
-  bool WriteAccountFile();
-  bool WriteOpeningBalanceFile();
-  bool WriteVoucherFile();
-
  protected:
   void InitBatch() override;
   bool CheckJobParams() override;
@@ -64,10 +62,29 @@ class TdmGlex07 : public TdmBatch {
 
  private:
   void ResolvePeriods();
+  // Puts `statement` on qryTemp with the table prefix applied, binds
+  // `values` to its markers in order and opens it.
+  void OpenTemp(const std::string& statement, std::initializer_list<std::string> values);
+  void ReadPeriodLines(const std::string& year);
+  // Appends the "期间=" line of one period (MH002, MH003, MH004 as text) and
+  // notes the first of its values that holds a line break.
+  void AppendPeriodLine(const std::string& period, const std::string& start, const std::string& end,
+                        const CodePageEncoder* encoder);
   void BuildLabels();
 
-  // Progress beside the gauge. Runs a writer after showing the name of its file.
-  bool WriteShowingFile(const Variant& file_name, bool (TdmGlex07::*writer)());
+  // Runs one writer: shows the name of its file beside the gauge, hands the
+  // writer the run's output set, log and encoder (run_writer opens the
+  // writer's statements and runs it), and takes the failure path when it
+  // raises. True on success.
+  using RunWriter = void (TdmGlex07::*)(const glex07::ExportTarget& target);
+  bool Write(const Variant& file_name, RunWriter run_writer);
+  void RunDescriptionWriter(const glex07::ExportTarget& target);
+  void RunAccountWriter(const glex07::ExportTarget& target);
+  void RunOpeningBalanceWriter(const glex07::ExportTarget& target);
+  void RunVoucherWriter(const glex07::ExportTarget& target);
+  // The description file's values that the job holds.
+  glex07::DescriptionValues ValuesForDescription() const;
+
   // The number of voucher rows the voucher statement reads (a count query),
   // or 0 when no progress is shown, which saves the count.
   int64_t VoucherRowsToShow();
@@ -75,15 +92,6 @@ class TdmGlex07 : public TdmBatch {
   void ShowVoucherRows(int64_t rows, int64_t total);
   std::string VoucherCountSQL;
 
-  // Starts a file of the export; its records are streamed to a temporary
-  // file and the log entry (see export_file.h). `what` names the file in
-  // messages.
-  std::unique_ptr<glex07::ExportFile> StartFile(const char* what, const std::string& file_name,
-                                                glex07::ExportFile::LogForm form);
-  // Hands a finished file to the set, which puts it in place at the end.
-  void Keep(std::unique_ptr<glex07::ExportFile> file, std::string_view file_tail, std::string_view log_tail);
-  // A data file without records this time: an earlier file of its name goes.
-  void Drop(const std::string& file_name);
   // Takes the output directory for this run; false (reported) when it is
   // held by another run beyond the wait.
   bool TakeOutputDir();
@@ -92,20 +100,12 @@ class TdmGlex07 : public TdmBatch {
   // The failure path of every writer: the reason (log line and cause), log
   // line, message B/100050, no commit.
   bool Fail();
-  // The file's full name; raises when the name would leave OutputDir.
-  std::string TargetPath(const std::string& file_name);
   // Refuses, with a message naming it, a file name that would not name a
   // file of its own in the output directory or not stay on its line in the
   // description file (empty, "." or "..", a path separator, NUL, CR or LF),
   // and two of the four names that are the same file on a system that
   // ignores letter case (the later file would destroy the earlier).
   bool CheckFileNames();
-  // Raises, naming the value, when a value of the description file would
-  // not stay on its line (a CR or LF would begin lines, even sections, of
-  // its own) or cannot be written (ExportFile::Check). key is the line's
-  // name, source where the value comes from.
-  static void CheckDescriptionValue(const glex07::ExportFile& file, const char* key, const char* source,
-                                    std::string_view value);
   // The first period value that holds a line break, as the message names it;
   // found while the period lines are made, refused by the description writer.
   std::string refused_period_value_;
