@@ -26,32 +26,11 @@
 #include <QWidget>
 #include <string>
 
+#include "batch/ui/qt/gauge.h"
 #include "codepage/ui/qv_form.h"
-#include "codepage/ui/widgets.h"
+#include "codepage/ui/widgets/label.h"
 
 namespace qrv::ui {
-
-// A horizontal bar with the percentage of its range, drawn in blue on the
-// window colour; the percentage is white where the bar covers it.
-class QRV_EXPORT TGauge : public QWidget {
-  Q_OBJECT
-  Q_PROPERTY(QFont Font READ font WRITE setFont)
- public:
-  explicit TGauge(QWidget* parent = nullptr);
-  int MinValue() const { return min_; }
-  int MaxValue() const { return max_; }
-  int Progress() const { return progress_; }
-  void SetRange(int min, int max);
-  void SetProgress(int progress);
-  // The progress's share of the range in percent, 0..100.
-  int PercentDone() const;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  int min_ = 0, max_ = 100, progress_ = 0;
-};
 
 class QRV_EXPORT TfrmStatus : public TQVForm {
   Q_OBJECT
