@@ -92,7 +92,8 @@ TEST(BitCheckBox, StartsAsCreated) {
   EXPECT_EQ(box.Alignment(), TBitCheckBox::taRightJustify);
   EXPECT_FALSE(box.AllowGrayed());
   EXPECT_EQ(box.focusPolicy(), Qt::StrongFocus);
-  for (TBitCheckBox::TCheckBoxState s : {TBitCheckBox::cbUnchecked, TBitCheckBox::cbChecked, TBitCheckBox::cbGrayed}) {
+  for (TBitCheckBox::TCheckBoxState s :
+       {TBitCheckBox::cbUnchecked, TBitCheckBox::cbChecked, TBitCheckBox::cbGrayed}) {
     QImage g = TBitCheckBox::LibraryGlyph(s);
     EXPECT_EQ(g.size(), QSize(19, 14));
     EXPECT_EQ(g.pixelColor(0, 13), QColor(128, 128, 0));  // olive, the transparent colour
@@ -107,8 +108,11 @@ TEST(BitCheckBox, ClicksWalkTheStatesAndRaiseOnClick) {
     bool allow_grayed;
     std::vector<TBitCheckBox::TCheckBoxState> after_each_click;
   };
-  for (const Case& c : {Case{false, {TBitCheckBox::cbChecked, TBitCheckBox::cbUnchecked, TBitCheckBox::cbChecked}},
-                        Case{true, {TBitCheckBox::cbGrayed, TBitCheckBox::cbChecked, TBitCheckBox::cbUnchecked, TBitCheckBox::cbGrayed}}}) {
+  for (const Case& c :
+       {Case{false, {TBitCheckBox::cbChecked, TBitCheckBox::cbUnchecked, TBitCheckBox::cbChecked}},
+        Case{true,
+             {TBitCheckBox::cbGrayed, TBitCheckBox::cbChecked, TBitCheckBox::cbUnchecked,
+              TBitCheckBox::cbGrayed}}}) {
     QWidget window;
     TBitCheckBox box(&window);
     box.SetCaption(QStringLiteral("Box"));
@@ -216,13 +220,13 @@ TEST(BitCheckBox, Screenshot) {
     TBitCheckBox::TLeftRight alignment;
   };
   std::vector<TBitCheckBox*> boxes;
-  for (Look l :
-       {Look{"未选 unchecked", TBitCheckBox::cbUnchecked, true, TBitCheckBox::taRightJustify},
-        Look{"已选 checked", TBitCheckBox::cbChecked, true, TBitCheckBox::taRightJustify},
-        Look{"不定 grayed", TBitCheckBox::cbGrayed, true, TBitCheckBox::taRightJustify},
-        Look{"停用 disabled", TBitCheckBox::cbChecked, false, TBitCheckBox::taRightJustify},
-        Look{"左 left", TBitCheckBox::cbChecked, true, TBitCheckBox::taLeftJustify}, Look{"&Focused", TBitCheckBox::cbUnchecked, true, TBitCheckBox::taRightJustify},
-        Look{"A && B", TBitCheckBox::cbChecked, true, TBitCheckBox::taRightJustify}}) {
+  for (Look l : {Look{"未选 unchecked", TBitCheckBox::cbUnchecked, true, TBitCheckBox::taRightJustify},
+                 Look{"已选 checked", TBitCheckBox::cbChecked, true, TBitCheckBox::taRightJustify},
+                 Look{"不定 grayed", TBitCheckBox::cbGrayed, true, TBitCheckBox::taRightJustify},
+                 Look{"停用 disabled", TBitCheckBox::cbChecked, false, TBitCheckBox::taRightJustify},
+                 Look{"左 left", TBitCheckBox::cbChecked, true, TBitCheckBox::taLeftJustify},
+                 Look{"&Focused", TBitCheckBox::cbUnchecked, true, TBitCheckBox::taRightJustify},
+                 Look{"A && B", TBitCheckBox::cbChecked, true, TBitCheckBox::taRightJustify}}) {
     auto* box = new TBitCheckBox(&strip);
     box->SetCaption(QString::fromUtf8(l.caption));
     box->SetState(l.state);

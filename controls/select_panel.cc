@@ -155,9 +155,8 @@ void TSelectPanel::CreateSubControls(bool design_mode) {
             report(deselected, false);
             report(selected, true);
           });
-  connect(list_view_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
-    emit OnItemChange(list_view_, item, TPellListView::ctText);
-  });
+  connect(list_view_, &QTreeWidget::itemChanged, this,
+          [this](QTreeWidgetItem* item, int) { emit OnItemChange(list_view_, item, TPellListView::ctText); });
   list_view_->OnItemChanging = [this](QTreeWidgetItem* item, TPellListView::TItemChange change, bool& allow) {
     if (OnItemChanging) OnItemChanging(list_view_, item, change, allow);
   };
@@ -747,7 +746,8 @@ bool TSelectPanel::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
       auto* m = static_cast<QMouseEvent*>(event);
       if (m->button() == Qt::LeftButton) pressed_ = source;
-      emit OnMouseDown(sender, m->button(), m->modifiers(), PanelPoint(sender, source, m->position().toPoint()));
+      emit OnMouseDown(sender, m->button(), m->modifiers(),
+                       PanelPoint(sender, source, m->position().toPoint()));
       break;
     }
     case QEvent::MouseMove: {
@@ -757,7 +757,8 @@ bool TSelectPanel::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseButtonRelease: {
       auto* m = static_cast<QMouseEvent*>(event);
-      emit OnMouseUp(sender, m->button(), m->modifiers(), PanelPoint(sender, source, m->position().toPoint()));
+      emit OnMouseUp(sender, m->button(), m->modifiers(),
+                     PanelPoint(sender, source, m->position().toPoint()));
       bool click = m->button() == Qt::LeftButton && pressed_ == source &&
                    source->rect().contains(m->position().toPoint());
       if (m->button() == Qt::LeftButton) pressed_ = nullptr;

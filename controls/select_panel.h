@@ -300,7 +300,7 @@ class TSelectPanel : public QGroupBox {
   // `arrange` deletes the rows it leaves out. While the rows are out,
   // inserted rows do not trigger sorting.
   using RowArrangement = std::function<QList<QTreeWidgetItem*>(QList<QTreeWidgetItem*> rows,
-                                                                const QList<QTreeWidgetItem*>& selected)>;
+                                                               const QList<QTreeWidgetItem*>& selected)>;
   void RearrangeRows(const RowArrangement& arrange);
   QObject* EventSender(QObject* watched) const;
   QPoint PanelPoint(QObject* sender, QWidget* source, QPoint pos) const;
@@ -323,8 +323,8 @@ class TSelectPanel : public QGroupBox {
   QPointer<QWidget> owner_;
   bool design_mode_;
   bool loading_ = false;
-  bool in_layout_ = false;  // set while the panel places its sub-controls
-  bool sorting_ = false;    // set while the panel puts rows into its list
+  bool in_layout_ = false;      // set while the panel places its sub-controls
+  bool sorting_ = false;        // set while the panel puts rows into its list
   QWidget* pressed_ = nullptr;  // the sub-control of the last left press, for clicks
   QCollator collator_;          // the row comparison's: locale-aware, case-insensitive
 

@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMetaEnum>
+#include <QMetaProperty>
 #include <QTest>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -141,6 +143,39 @@ struct Metrics {
   int caption_height, begin_word, end_word, hint_word;
 };
 
+// The enumerated properties are Qt enumerations: a form loader or the text
+// converter reaches them by name and by their keys, and writing one runs its
+// setter (the style change swaps the size).
+TEST(SelectPanel, EnumeratedPropertiesByNameAndKey) {
+  TSelectPanel panel;
+  struct Case {
+    QObject* object;
+    const char* property;
+    const char* initial_key;
+    const char* new_key;
+  };
+  for (const Case& c : {Case{&panel, "Style", "sp_Range", "sp_Discrete"},
+                        Case{&panel, "CheckDuplicate", "cd_None", "cd_CaseInsensitive"},
+                        Case{&panel, "ValueType", "vt_String", "vt_Date"},
+                        Case{&panel, "DateType", "dt_NoneCare", "dt_DDMMYYYY"},
+                        Case{panel.TypeCheckBox(), "State", "cbUnchecked", "cbGrayed"},
+                        Case{panel.TypeCheckBox(), "Alignment", "taRightJustify", "taLeftJustify"}}) {
+    const QMetaObject* meta = c.object->metaObject();
+    const QMetaProperty property = meta->property(meta->indexOfProperty(c.property));
+    ASSERT_TRUE(property.isValid()) << c.property;
+    ASSERT_TRUE(property.isEnumType()) << c.property;
+    const QMetaEnum keys = property.enumerator();
+    auto key = [&] { return std::string(keys.valueToKey(property.read(c.object).toInt())); };
+    EXPECT_EQ(key(), c.initial_key);
+    EXPECT_TRUE(property.write(c.object, QString::fromLatin1(c.new_key))) << c.property;
+    EXPECT_EQ(key(), c.new_key);
+  }
+  EXPECT_EQ(panel.Style(), TSelectPanel::sp_Discrete);
+  EXPECT_EQ(panel.size(), QSize(200, 105));
+  EXPECT_EQ(panel.ValueType(), TSelectPanel::vt_Date);
+  EXPECT_EQ(panel.TypeCheckBox()->State(), TBitCheckBox::cbGrayed);
+}
+
 TEST(SelectPanel, HorizontalRangeLayout) {
   for (bool can_open : {true, false}) {
     TSelectPanel panel;
@@ -248,7 +283,7 @@ TEST(SelectPanel, StyleChangesSwapTheSizeWithTheKeptOne) {
   panel.SetStyle(TSelectPanel::sp_Range);
   EXPECT_EQ(panel.size(), QSize(353, 45));
   EXPECT_EQ(panel.OtherWidth(), 200);
-  // Orientation swaps too, only in TSelectPanel::sp_Range and only on a change.
+  // Orientation swaps too, only in sp_Range and only on a change.
   panel.SetUseVertical(true);
   EXPECT_EQ(panel.size(), QSize(200, 105));
   panel.SetUseVertical(true);
@@ -256,7 +291,7 @@ TEST(SelectPanel, StyleChangesSwapTheSizeWithTheKeptOne) {
   // Vertical range to list keeps the size: both use the other arrangement.
   panel.SetStyle(TSelectPanel::sp_Discrete);
   EXPECT_EQ(panel.size(), QSize(200, 105));
-  panel.SetUseVertical(false);  // no effect outside TSelectPanel::sp_Range
+  panel.SetUseVertical(false);  // no effect outside sp_Range
   EXPECT_TRUE(panel.UseVertical());
   // Loading from a stored form never swaps.
   TSelectPanel loading;
@@ -268,7 +303,8 @@ TEST(SelectPanel, StyleChangesSwapTheSizeWithTheKeptOne) {
 TEST(SelectPanel, StyleChangingCanVetoOrReplace) {
   TSelectPanel panel;
   std::vector<std::string> log;
-  panel.OnStyleChanging = [&](QObject* sender, TSelectPanel::TSelectStyle now, TSelectPanel::TSelectStyle& next, bool& accept) {
+  panel.OnStyleChanging = [&](QObject* sender, TSelectPanel::TSelectStyle now,
+                              TSelectPanel::TSelectStyle& next, bool& accept) {
     EXPECT_EQ(sender, &panel);
     EXPECT_EQ(now, TSelectPanel::sp_Range);
     log.push_back("changing");
@@ -285,13 +321,15 @@ TEST(SelectPanel, StyleChangingCanVetoOrReplace) {
   panel.OnStyleChanging = [&](QObject*, TSelectPanel::TSelectStyle, TSelectPanel::TSelectStyle& next, bool&) {
     if (next == TSelectPanel::sp_Discrete) next = TSelectPanel::sp_UserChoice;
   };
-  QObject::connect(&panel, &TSelectPanel::OnStyleChange, &panel, [&](QObject*, TSelectPanel::TSelectStyle old_style, TSelectPanel::TSelectStyle new_style) {
-    EXPECT_EQ(old_style, TSelectPanel::sp_Range);
-    EXPECT_EQ(new_style, TSelectPanel::sp_UserChoice);
-    EXPECT_EQ(panel.Style(), TSelectPanel::sp_Range);              // Style takes the value after the event
-    EXPECT_FALSE(panel.TypeCheckBox()->isHidden());  // after the layout
-    log.push_back("change");
-  });
+  QObject::connect(&panel, &TSelectPanel::OnStyleChange, &panel,
+                   [&](QObject*, TSelectPanel::TSelectStyle old_style, TSelectPanel::TSelectStyle new_style) {
+                     EXPECT_EQ(old_style, TSelectPanel::sp_Range);
+                     EXPECT_EQ(new_style, TSelectPanel::sp_UserChoice);
+                     EXPECT_EQ(panel.Style(),
+                               TSelectPanel::sp_Range);               // Style takes the value after the event
+                     EXPECT_FALSE(panel.TypeCheckBox()->isHidden());  // after the layout
+                     log.push_back("change");
+                   });
   panel.SetStyle(TSelectPanel::sp_Discrete);
   EXPECT_EQ(panel.Style(), TSelectPanel::sp_UserChoice);
   EXPECT_EQ(log, (std::vector<std::string>{"changing", "change"}));
@@ -299,7 +337,9 @@ TEST(SelectPanel, StyleChangingCanVetoOrReplace) {
   // Design mode raises neither event.
   TSelectPanel designed(nullptr, nullptr, true);
   bool raised = false;
-  designed.OnStyleChanging = [&](QObject*, TSelectPanel::TSelectStyle, TSelectPanel::TSelectStyle&, bool&) { raised = true; };
+  designed.OnStyleChanging = [&](QObject*, TSelectPanel::TSelectStyle, TSelectPanel::TSelectStyle&, bool&) {
+    raised = true;
+  };
   designed.SetStyle(TSelectPanel::sp_Discrete);
   EXPECT_FALSE(raised);
   EXPECT_EQ(designed.Style(), TSelectPanel::sp_Discrete);
@@ -329,7 +369,7 @@ TEST(SelectPanel, UserChoiceCheckBoxSwitchesPages) {
   EXPECT_FALSE(panel.TypeCheckBox()->Checked());
   EXPECT_TRUE(panel.ListPanel()->isVisible());
   EXPECT_EQ(type_clicks, 2);
-  // Outside TSelectPanel::sp_UserChoice setting it does nothing.
+  // Outside sp_UserChoice setting it does nothing.
   panel.SetStyle(TSelectPanel::sp_Discrete);
   panel.SetUserChoice(true);
   EXPECT_FALSE(panel.UserChoice());
@@ -341,7 +381,8 @@ TEST(SelectPanel, DuplicateRemovalByCheckDuplicate) {
     TSelectPanel::TCheckDuplicate value;
     QStringList left;
   };
-  for (const Case& c : {Case{TSelectPanel::cd_None, {"abc", "ABC", "abd"}}, Case{TSelectPanel::cd_CheckCase, {"abc", "ABC", "abd"}},
+  for (const Case& c : {Case{TSelectPanel::cd_None, {"abc", "ABC", "abd"}},
+                        Case{TSelectPanel::cd_CheckCase, {"abc", "ABC", "abd"}},
                         Case{TSelectPanel::cd_CaseInsensitive, {"abc", "abd"}}}) {
     TSelectPanel panel;
     panel.SetStyle(TSelectPanel::sp_Discrete);
@@ -510,13 +551,13 @@ TEST(SelectPanel, LookUpButtonSendsTheRequestThenOnOpenWinClick) {
   form.log = &log;
   TSelectPanel& panel = *form.panel;
   ASSERT_TRUE(ShowActive(&form));
-  const QMetaObject::Connection open_win = QObject::connect(
-      &panel, &TSelectPanel::OnOpenWinClick, &panel, [&](TSelectPanel* parent, QWidget* control) {
-    EXPECT_EQ(parent, &panel);
-    EXPECT_EQ(control, panel.BeginEdit());
-    EXPECT_TRUE(panel.BeginEdit()->hasFocus());
-    log.push_back("OnOpenWinClick");
-  });
+  const QMetaObject::Connection open_win = QObject::connect(&panel, &TSelectPanel::OnOpenWinClick, &panel,
+                                                            [&](TSelectPanel* parent, QWidget* control) {
+                                                              EXPECT_EQ(parent, &panel);
+                                                              EXPECT_EQ(control, panel.BeginEdit());
+                                                              EXPECT_TRUE(panel.BeginEdit()->hasFocus());
+                                                              log.push_back("OnOpenWinClick");
+                                                            });
   QTest::mouseClick(panel.BeginF2(), Qt::LeftButton);
   ASSERT_EQ(form.requests.size(), 1u);
   EXPECT_EQ(form.requests[0].first, 0);
@@ -587,7 +628,8 @@ TEST(SelectPanel, EditMaskKeepsTheTextsAndSetsBlankText) {
   panel.BeginEdit()->setText("20030101");
   panel.EndEdit()->setText("20031231");
   int changes = 0;
-  QObject::connect(panel.BeginEdit(), &TPellMaskEdit::OnChange, panel.BeginEdit(), [&](QObject*) { ++changes; });
+  QObject::connect(panel.BeginEdit(), &TPellMaskEdit::OnChange, panel.BeginEdit(),
+                   [&](QObject*) { ++changes; });
   panel.SetEditMask("!9999/99/99;1;_");
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(panel.BlankText(), "//");
@@ -629,9 +671,9 @@ TEST(SelectPanel, SubControlEventsArePresentedAsThePanels) {
   std::vector<QObject*> clicks;
   std::vector<std::pair<QObject*, QPoint>> downs;
   QObject::connect(&panel, &TSelectPanel::OnClick, &panel, [&](QObject* s) { clicks.push_back(s); });
-  QObject::connect(&panel, &TSelectPanel::OnMouseDown, &panel, [&](QObject* s, Qt::MouseButton, Qt::KeyboardModifiers, QPoint p) {
-    downs.emplace_back(s, p);
-  });
+  QObject::connect(
+      &panel, &TSelectPanel::OnMouseDown, &panel,
+      [&](QObject* s, Qt::MouseButton, Qt::KeyboardModifiers, QPoint p) { downs.emplace_back(s, p); });
   QTest::mouseClick(panel.BeginLabel(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
   ASSERT_EQ(downs.size(), 1u);
   ASSERT_EQ(clicks.size(), 1u);
@@ -699,9 +741,9 @@ TEST(SelectPanel, ItemSelectReportsRowAndState) {
   panel.SetItems({{"a"}, {"b"}});
   ASSERT_TRUE(ShowActive(&form));
   std::vector<std::pair<int, bool>> seen;
-  QObject::connect(&panel, &TSelectPanel::OnItemSelect, &panel, [&](QObject*, QTreeWidgetItem*, int index, bool is_select) {
-    seen.emplace_back(index, is_select);
-  });
+  QObject::connect(
+      &panel, &TSelectPanel::OnItemSelect, &panel,
+      [&](QObject*, QTreeWidgetItem*, int index, bool is_select) { seen.emplace_back(index, is_select); });
   panel.OnItemChanging = [&](QObject*, QTreeWidgetItem* item, TPellListView::TItemChange, bool& allow) {
     allow = item->text(0) != "b";
   };

@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 #include <QToolTip>
 #include <QWidget>
-
 #include <cstring>
 #include <vector>
 
@@ -96,7 +95,8 @@ void ConvertAlignGrid(const TCodeConverter& c, TStringAlignGrid& g) {
 std::vector<KindEntry>& KindRules() {
   static std::vector<KindEntry> rules = {
       {&TListView::staticMetaObject,
-       [](const TCodeConverter& c, QObject& o, bool) { c.ConvertListView(static_cast<TListView&>(o)); }, false},
+       [](const TCodeConverter& c, QObject& o, bool) { c.ConvertListView(static_cast<TListView&>(o)); },
+       false},
       {&TTabSet::staticMetaObject,
        [](const TCodeConverter& c, QObject& o, bool) {
          auto& tabs = static_cast<TTabSet&>(o);
@@ -142,7 +142,8 @@ std::vector<KindEntry>& KindRules() {
          if (!deep) return;
          auto& g = static_cast<TStringGrid&>(o);
          for (int col = 0; col < g.ColCount(); ++col) {
-           for (int row = 0; row < g.RowCount(); ++row) g.SetCell(col, row, c.ConvertListText(g.Cell(col, row)));
+           for (int row = 0; row < g.RowCount(); ++row)
+             g.SetCell(col, row, c.ConvertListText(g.Cell(col, row)));
          }
        },
        false},
@@ -164,7 +165,9 @@ void TCodeConverter::SetDesignType(TDesignType design_type) {
   ReadSettings();
 }
 
-void TCodeConverter::SetLanguageObject(const OleObject& language_object) { language_object_ = language_object; }
+void TCodeConverter::SetLanguageObject(const OleObject& language_object) {
+  language_object_ = language_object;
+}
 
 TCodeConverter::~TCodeConverter() = default;
 
@@ -190,7 +193,9 @@ std::string TCodeConverter::ToBig5(const std::string& text) const {
   return language_object_.Call("GBToBig5", {Variant(text)}).AsString();
 }
 
-Variant TCodeConverter::ConvertValue(const Variant& value) const { return ConvertValue(value, UIConvertMode); }
+Variant TCodeConverter::ConvertValue(const Variant& value) const {
+  return ConvertValue(value, UIConvertMode);
+}
 
 Variant TCodeConverter::ConvertValue(const Variant& value, uint8_t mode) const {
   if (mode != 2 || !Active() || value.IsEmptyOrNull()) return value;
@@ -205,7 +210,8 @@ Variant TCodeConverter::ConvertValue(const Variant& value, uint8_t mode) const {
     }
   } else if (value.DimCount() == 2) {
     for (int i = value.LowBound(1); i <= value.HighBound(1); ++i) {
-      for (int j = value.LowBound(2); j <= value.HighBound(2); ++j) result.At(i, j) = ConvertValue(value.At(i, j), mode);
+      for (int j = value.LowBound(2); j <= value.HighBound(2); ++j)
+        result.At(i, j) = ConvertValue(value.At(i, j), mode);
     }
   }
   return result;
@@ -238,9 +244,14 @@ void TCodeConverter::ConvertControlText(QWidget& control) const {
 int TCodeConverter::ApplyFontCharset(uint8_t mode, QFont& font) {
   int charset;
   switch (mode) {
-    case 2: charset = kBig5Charset; break;
-    case 4: charset = kGB2312Charset; break;
-    default: return -1;
+    case 2:
+      charset = kBig5Charset;
+      break;
+    case 4:
+      charset = kGB2312Charset;
+      break;
+    default:
+      return -1;
   }
   SetFontFaceAndCharset(font, charset);
   return charset;
@@ -298,16 +309,20 @@ void TCodeConverter::ApplyPropertyRules(QObject& component) const {
       p.isValid()) {
     const int index = combo != nullptr && combo->count() > 0 ? combo->currentIndex() : -1;
     const auto style = p.read(&component).value<TComboBox::ComboStyle>();
-    if (style == TComboBox::csDropDown) p.write(&component, QVariant::fromValue(TComboBox::csOwnerDrawVariable));
-    if (style == TComboBox::csDropDownList) p.write(&component, QVariant::fromValue(TComboBox::csOwnerDrawFixed));
+    if (style == TComboBox::csDropDown)
+      p.write(&component, QVariant::fromValue(TComboBox::csOwnerDrawVariable));
+    if (style == TComboBox::csDropDownList)
+      p.write(&component, QVariant::fromValue(TComboBox::csOwnerDrawFixed));
     if (combo != nullptr && combo->count() > 0 && combo->currentIndex() < 0) combo->setCurrentIndex(index);
   }
-  if (QMetaProperty p = TypedProperty(component, "Style", QMetaType::fromType<TListBox::ListStyle>()); p.isValid()) {
+  if (QMetaProperty p = TypedProperty(component, "Style", QMetaType::fromType<TListBox::ListStyle>());
+      p.isValid()) {
     if (p.read(&component).value<TListBox::ListStyle>() == TListBox::lbStandard) {
       p.write(&component, QVariant::fromValue(TListBox::lbOwnerDrawFixed));
     }
   }
-  if (QMetaProperty p = TypedProperty(component, "Panels", QMetaType::fromType<TStatusPanels>()); p.isValid()) {
+  if (QMetaProperty p = TypedProperty(component, "Panels", QMetaType::fromType<TStatusPanels>());
+      p.isValid()) {
     TStatusPanels panels = p.read(&component).value<TStatusPanels>();
     for (QString& text : panels.texts) text = ConvertText(text);
     p.write(&component, QVariant::fromValue(panels));
@@ -318,16 +333,17 @@ void TCodeConverter::ApplyKindRule(QObject& component, bool deep) const {
   for (const KindEntry& e : KindRules()) {
     if (!component.metaObject()->inherits(e.kind)) continue;
     // The second build has no rules for tab sets, tree views and grids.
-    const bool first_build_only = e.kind == &TTabSet::staticMetaObject || e.kind == &TTreeView::staticMetaObject ||
-                                  e.kind == &TStringGrid::staticMetaObject ||
-                                  e.kind == &TStringAlignGrid::staticMetaObject;
+    const bool first_build_only =
+        e.kind == &TTabSet::staticMetaObject || e.kind == &TTreeView::staticMetaObject ||
+        e.kind == &TStringGrid::staticMetaObject || e.kind == &TStringAlignGrid::staticMetaObject;
     if (build_ == Build::kSecond && first_build_only) return;
     if (e.every_mode || UIConvertMode == 2) e.rule(*this, component, deep);
     return;
   }
 }
 
-void TCodeConverter::AddKindRule(const QMetaObject& kind, KindRule rule, const QMetaObject* before, bool every_mode) {
+void TCodeConverter::AddKindRule(const QMetaObject& kind, KindRule rule, const QMetaObject* before,
+                                 bool every_mode) {
   std::vector<KindEntry>& rules = KindRules();
   auto at = rules.end();
   for (auto it = rules.begin(); before != nullptr && it != rules.end(); ++it) {
@@ -355,8 +371,8 @@ void TCodeConverter::ConvertForm(TQVForm& form, bool deep) {
     const char* widget_class;
     const char* charset_property;
   };
-  for (const ScreenFont& s : {ScreenFont{"QAbstractItemView", "IconFont"}, ScreenFont{"QTipLabel", "HintFont"},
-                              ScreenFont{"QMenu", "MenuFont"}}) {
+  for (const ScreenFont& s : {ScreenFont{"QAbstractItemView", "IconFont"},
+                              ScreenFont{"QTipLabel", "HintFont"}, ScreenFont{"QMenu", "MenuFont"}}) {
     QFont font = QApplication::font(s.widget_class);
     const int charset = ApplyFontCharset(UIConvertMode, font);
     if (charset < 0) continue;

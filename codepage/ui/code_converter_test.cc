@@ -37,7 +37,8 @@ class CodeConverterTest : public InstallationTest {
 
   void Install(const std::string& acp, const std::string& ui_code_page, bool with_key = true) {
     const std::string nls =
-        "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"=\"" + acp + "\"\r\n";
+        "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"=\"" + acp +
+        "\"\r\n";
     if (with_key) {
       WriteRegistry(PathValues(), nls);
     } else {
@@ -205,7 +206,8 @@ TEST_F(CodeConverterTest, DropDownComboEndsOwnerDrawFixedInModeTwoAndVariableInM
     const char* ui;
     TComboBox::ComboStyle style;
   };
-  for (const Case& c : {Case{"936", "950", TComboBox::csOwnerDrawFixed}, Case{"950", "936", TComboBox::csOwnerDrawVariable}}) {
+  for (const Case& c : {Case{"936", "950", TComboBox::csOwnerDrawFixed},
+                        Case{"950", "936", TComboBox::csOwnerDrawVariable}}) {
     Install(c.acp, c.ui);
     TQVForm form;
     auto* combo = form.Own<TComboBox>();

@@ -21,8 +21,9 @@ class FormScreenshotTest : public InstallationTest {
   void SetUp() override {
     InstallationTest::SetUp();
     TestApplication();
-    WriteRegistry(PathValues(),
-                  "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"=\"950\"\r\n");
+    WriteRegistry(
+        PathValues(),
+        "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"=\"950\"\r\n");
     WriteFile(srv_ + "/QuintorC.ini", "[CodePage]\r\nUICodePage=950\r\n");
   }
 };

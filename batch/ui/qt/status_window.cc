@@ -45,7 +45,7 @@ QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-TfrmStatus::TfrmStatus(Build build, QWidget* parent)
+TfrmStatusWindow::TfrmStatusWindow(Build build, QWidget* parent)
     : TQVForm(parent, build),
       Bevel1(Own<QFrame>(this)),
       StatusBar(Own<TGauge>(this)),
@@ -77,14 +77,14 @@ TfrmStatus::TfrmStatus(Build build, QWidget* parent)
   Label1->adjustSize();
 }
 
-TfrmStatus::~TfrmStatus() {
+TfrmStatusWindow::~TfrmStatusWindow() {
   if (build_ == Build::kSecond) {
     HeldLanguageObjects().server.Clear();
     HeldLanguageObjects().client.Clear();
   }
 }
 
-void TfrmStatus::EnsureLanguageObject(const std::string& upper_kind) {
+void TfrmStatusWindow::EnsureLanguageObject(const std::string& upper_kind) {
   const bool server = upper_kind == "B" || upper_kind == "R" || upper_kind == "T";
   QvConverter->SetDesignType(server ? dtServer : dtClient);
   // The object of this window's profile kind, never the other kind's.
@@ -95,7 +95,7 @@ void TfrmStatus::EnsureLanguageObject(const std::string& upper_kind) {
   SetLanguageObject(object);
 }
 
-void TfrmStatus::Start(const std::string& kind, const std::string& id, int min, int max) {
+void TfrmStatusWindow::Start(const std::string& kind, const std::string& id, int min, int max) {
   const std::string upper = UpperAscii(kind);
   if (build_ == Build::kSecond) EnsureLanguageObject(upper);
   std::string caption, label;
@@ -125,7 +125,7 @@ void TfrmStatus::Start(const std::string& kind, const std::string& id, int min, 
   QApplication::processEvents();
 }
 
-void TfrmStatus::Step() {
+void TfrmStatusWindow::Step() {
   StatusBar->SetProgress(StatusBar->Progress() + 1);
   QApplication::processEvents();
 }

@@ -1,5 +1,6 @@
-// TfrmStatus: the progress window of the batch phase on the desktop, a form
-// of the UI library derived from TQVForm. It shows which job and queue entry
+// TfrmStatusWindow: the progress window of the batch phase on the desktop, a
+// form of the UI library derived from TQVForm, which shows what the batch
+// module's TfrmStatus (batch/ui/status_form.h) keeps. It shows which job and queue entry
 // is being processed (captions by job kind) and a gauge with the share of the
 // rows done. The plug-in reaches it through the C interface of
 // batch/ui/status_window_api.h.
@@ -32,13 +33,13 @@
 
 namespace qrv::ui {
 
-class QRV_EXPORT TfrmStatus : public TQVForm {
+class QRV_EXPORT TfrmStatusWindow : public TQVForm {
   Q_OBJECT
  public:
   // A hidden window of the plug-in build `build`. The converter's failure
   // (first build: language library missing) propagates as Exception.
-  explicit TfrmStatus(Build build = Build::kFirst, QWidget* parent = nullptr);
-  ~TfrmStatus() override;
+  explicit TfrmStatusWindow(Build build = Build::kFirst, QWidget* parent = nullptr);
+  ~TfrmStatusWindow() override;
 
   // Captions for the kind (compared in upper case; the caption uses the kind
   // as given) and the identifier, gauge range min..max at 0, conversion,

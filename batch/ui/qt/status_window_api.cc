@@ -43,7 +43,7 @@ extern "C" QRV_EXPORT void* QrvStatusCreate(int build, char* error, size_t error
       CopyError(reason, error, error_size);
       return nullptr;
     }
-    return new qrv::ui::TfrmStatus(build == 1 ? qrv::Build::kSecond : qrv::Build::kFirst);
+    return new qrv::ui::TfrmStatusWindow(build == 1 ? qrv::Build::kSecond : qrv::Build::kFirst);
   } catch (const std::exception& e) {
     CopyError(e.what(), error, error_size);
   } catch (...) {
@@ -55,7 +55,7 @@ extern "C" QRV_EXPORT void* QrvStatusCreate(int build, char* error, size_t error
 extern "C" QRV_EXPORT int QrvStatusStart(void* window, const char* kind, const char* id, int min, int max,
                                          char* error, size_t error_size) {
   try {
-    static_cast<qrv::ui::TfrmStatus*>(window)->Start(kind, id, min, max);
+    static_cast<qrv::ui::TfrmStatusWindow*>(window)->Start(kind, id, min, max);
     return 0;
   } catch (const std::exception& e) {
     CopyError(e.what(), error, error_size);
@@ -67,12 +67,12 @@ extern "C" QRV_EXPORT int QrvStatusStart(void* window, const char* kind, const c
 
 extern "C" QRV_EXPORT void QrvStatusStep(void* window) {
   try {
-    static_cast<qrv::ui::TfrmStatus*>(window)->Step();
+    static_cast<qrv::ui::TfrmStatusWindow*>(window)->Step();
   } catch (...) {
     // A repaint that fails costs the picture, not the run.
   }
 }
 
 extern "C" QRV_EXPORT void QrvStatusDestroy(void* window) {
-  delete static_cast<qrv::ui::TfrmStatus*>(window);
+  delete static_cast<qrv::ui::TfrmStatusWindow*>(window);
 }

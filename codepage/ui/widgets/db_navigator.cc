@@ -26,7 +26,8 @@ QStringList TDBNavigator::Hints() const {
 
 void TDBNavigator::SetHints(const QStringList& hints) {
   for (size_t i = 0; i < buttons_.size(); ++i) {
-    buttons_[i]->setToolTip(i < static_cast<size_t>(hints.size()) ? hints[static_cast<qsizetype>(i)] : QString());
+    buttons_[i]->setToolTip(i < static_cast<size_t>(hints.size()) ? hints[static_cast<qsizetype>(i)]
+                                                                  : QString());
   }
 }
 

@@ -10,7 +10,8 @@ namespace {
 // Draws the items of an owner-draw list with the owning widget's font.
 class OwnerDrawDelegate : public QStyledItemDelegate {
  public:
-  OwnerDrawDelegate(QWidget* owner, bool variable) : QStyledItemDelegate(owner), owner_(owner), variable_(variable) {}
+  OwnerDrawDelegate(QWidget* owner, bool variable)
+      : QStyledItemDelegate(owner), owner_(owner), variable_(variable) {}
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {

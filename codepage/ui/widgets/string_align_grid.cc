@@ -11,7 +11,9 @@ constexpr int kCharsetRole = Qt::UserRole + 3;
 }  // namespace
 
 QString TStringAlignGrid::CellHint(int col, int row) const { return ItemAt(col, row)->toolTip(); }
-void TStringAlignGrid::SetCellHint(int col, int row, const QString& hint) { ItemAt(col, row)->setToolTip(hint); }
+void TStringAlignGrid::SetCellHint(int col, int row, const QString& hint) {
+  ItemAt(col, row)->setToolTip(hint);
+}
 
 TStringAlignGrid::FontSetting TStringAlignGrid::CellFont(int col, int row) const {
   FontSetting f;
