@@ -1,8 +1,8 @@
 // TfrmStatusWindow: the progress window of the batch phase on the desktop, a
-// form of the UI library derived from TQVForm, which shows what the batch
-// module's TfrmStatus (batch/ui/status_form.h) keeps. It shows which job and queue entry
-// is being processed (captions by job kind) and a gauge with the share of the
-// rows done. The plug-in reaches it through the C interface of
+// form of the UI library derived from TQVForm; it shows what the batch
+// module's TfrmStatus (batch/ui/status_form.h) keeps: which job and queue
+// entry is being processed (captions by job kind) and a gauge with the share
+// of the rows done. The plug-in reaches it through the C interface of
 // batch/ui/status_window_api.h.
 //
 // Design (first build): client area 424 x 55, single border with the system
