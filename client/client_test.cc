@@ -70,7 +70,7 @@ std::string Flat(const Variant& v) {
 TEST_F(Demo, WindowShowsTheEntryAndHandsItBackUnchanged) {
   ClientWindow window(entry_, Plugin());
   TSelectPanel* panel = window.DatePanel();
-  EXPECT_EQ(panel->Style(), sp_UserChoice);
+  EXPECT_EQ(panel->Style(), TSelectPanel::sp_UserChoice);
   EXPECT_TRUE(panel->InRangeMode());
   EXPECT_EQ(panel->BeginEdit()->text(), "20030101");
   EXPECT_EQ(panel->EndEdit()->text(), "20031231");

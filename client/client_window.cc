@@ -16,7 +16,9 @@
 #include "client/condition_value.h"
 #include "client/lookup_window.h"
 #include "client/voucher_dates.h"
-#include "codepage/ui/widgets.h"
+#include "codepage/ui/widgets/button.h"
+#include "codepage/ui/widgets/group_box.h"
+#include "codepage/ui/widgets/label.h"
 #include "controls/lookup_request.h"
 #include "controls/select_panel.h"
 #include "profile/quintor_ini.h"
@@ -73,12 +75,12 @@ ClientWindow::ClientWindow(const Variant& entry, std::string plugin, QWidget* pa
   date_panel_ = Own<TSelectPanel>(holder, this);
   date_panel_->setTitle(QStringLiteral("传票日期 Voucher date"));
   date_panel_->SetHintWord(QStringLiteral("区间 Range"));
-  date_panel_->SetStyle(sp_UserChoice);
+  date_panel_->SetStyle(TSelectPanel::sp_UserChoice);
   date_panel_->resize(380, 120);
   date_panel_->SetBeginWords({QStringLiteral("起"), QStringLiteral("起")});
   date_panel_->SetFinalWords({QStringLiteral("止"), QStringLiteral("止")});
   date_panel_->SetColumnCaptions({QStringLiteral("日期 Date")});
-  date_panel_->SetCheckDuplicate(cd_CheckCase);
+  date_panel_->SetCheckDuplicate(TSelectPanel::cd_CheckCase);
   holder->setMinimumSize(date_panel_->size());
 
   Variant condition = ElementOf(job, kConditionIndex);

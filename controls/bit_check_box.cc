@@ -151,7 +151,7 @@ void TBitCheckBox::Toggle() {
 
 void TBitCheckBox::Click() {
   Toggle();
-  if (OnClick) OnClick(this);
+  emit OnClick(this);
   if (isEnabled() && isVisible() && focusPolicy() != Qt::NoFocus) setFocus(Qt::MouseFocusReason);
 }
 

@@ -3,7 +3,8 @@
 // pixels on an olive background that is the transparent colour; a glyph
 // bitmap may hold two images side by side, the second shown while disabled.
 //
-// Clicking (mouse or Space) toggles the state and then calls OnClick; the
+// Clicking (mouse or Space) toggles the state and then emits OnClick, a Qt
+// signal (the control has no event whose handler changes a value); the
 // accelerator of the caption ("&x", Alt+x) takes the focus and toggles
 // without OnClick. The widget owns its bitmaps. GUI thread only.
 #ifndef QRV_CONTROLS_BIT_CHECK_BOX_H_
@@ -13,17 +14,12 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
-#include <functional>
 
 namespace qrv {
 
-enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
-// taRightJustify: glyph at the left, caption to its right.
-enum TLeftRight { taLeftJustify, taRightJustify };
-
 class TBitCheckBox : public QWidget {
   Q_OBJECT
-  Q_PROPERTY(int Alignment READ AlignmentValue WRITE SetAlignmentValue)
+  Q_PROPERTY(TLeftRight Alignment READ Alignment WRITE SetAlignment)
   Q_PROPERTY(bool AllowGrayed READ AllowGrayed WRITE SetAllowGrayed)
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
@@ -33,11 +29,17 @@ class TBitCheckBox : public QWidget {
   Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
   Q_PROPERTY(QImage GrayedGlyph READ GrayedGlyph WRITE SetGrayedGlyph STORED false)
   Q_PROPERTY(int GrayedNumGlyphs READ GrayedNumGlyphs WRITE SetGrayedNumGlyphs)
-  Q_PROPERTY(int State READ StateValue WRITE SetStateValue)
+  Q_PROPERTY(TCheckBoxState State READ State WRITE SetState)
   Q_PROPERTY(QImage UncheckedGlyph READ UncheckedGlyph WRITE SetUncheckedGlyph STORED false)
   Q_PROPERTY(int UncheckedNumGlyphs READ UncheckedNumGlyphs WRITE SetUncheckedNumGlyphs)
 
  public:
+  enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+  Q_ENUM(TCheckBoxState)
+  // taRightJustify: glyph at the left, caption to its right.
+  enum TLeftRight { taLeftJustify, taRightJustify };
+  Q_ENUM(TLeftRight)
+
   explicit TBitCheckBox(QWidget* parent = nullptr);
 
   // The library's own glyph of a state (19 x 14, olive background).
@@ -78,8 +80,9 @@ class TBitCheckBox : public QWidget {
   // unchecked; grayed becomes checked.
   virtual void Toggle();
 
-  // Raised after a click toggled the state; Sender is this control.
-  std::function<void(QObject* sender)> OnClick;
+ signals:
+  // A click toggled the state; sender is this control.
+  void OnClick(QObject* sender);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -93,10 +96,6 @@ class TBitCheckBox : public QWidget {
   virtual void Click();
 
  private:
-  int AlignmentValue() const { return alignment_; }
-  void SetAlignmentValue(int value) { SetAlignment(static_cast<TLeftRight>(value)); }
-  int StateValue() const { return state_; }
-  void SetStateValue(int value) { SetState(static_cast<TCheckBoxState>(value)); }
   void SetGlyph(TCheckBoxState state, const QImage& image);
   void SetNumGlyphs(TCheckBoxState state, int n);
   void GrabAccelerator();

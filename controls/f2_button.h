@@ -1,7 +1,8 @@
 // TF2Button: a look-up button bound to an edit (F2Control). It stands beside
 // the edit (AutoAlign: same top and height, square, Gap pixels to the right)
-// and, when clicked, focuses the edit and sends the look-up request
-// (lookup_request.h) for it to the edit's owner.
+// and, when clicked, emits OnClick (the signal of TGSpeedButton), then
+// focuses the edit and sends the look-up request (lookup_request.h) for it to
+// the edit's owner.
 //
 // The owner is the widget given at construction; without one it is the
 // top-level window of the bound edit. Two buttons among the children of one

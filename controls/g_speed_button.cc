@@ -20,9 +20,7 @@ TGSpeedButton::TGSpeedButton(QWidget* parent) : QToolButton(parent) {
   connect(this, &QAbstractButton::toggled, this, [this] { ShowGlyph(); });
 }
 
-void TGSpeedButton::Click() {
-  if (OnClick) OnClick(this);
-}
+void TGSpeedButton::Click() { emit OnClick(this); }
 
 void TGSpeedButton::SetGlyphIndex(int n) {
   if (n == glyph_index_) return;

@@ -5,6 +5,9 @@
 // (a checked button). A state whose image the picture lacks shows image 1
 // (greyed, when disabled).
 //
+// A click emits OnClick, a Qt signal (the button has no event whose handler
+// changes a value), before what a subclass adds to the click.
+//
 // Failures of the picture source are caught and shown as "读取 BMP 发生错误"
 // through the error reporter (error_reporter.h). GUI thread only.
 #ifndef QRV_CONTROLS_G_SPEED_BUTTON_H_
@@ -12,7 +15,6 @@
 
 #include <QImage>
 #include <QToolButton>
-#include <functional>
 
 namespace qrv {
 
@@ -39,11 +41,12 @@ class TGSpeedButton : public QToolButton {
   QImage Glyph() const { return glyph_; }
   void SetGlyph(const QImage& glyph);
 
-  // Raised by a click of the button; Sender is the button.
-  std::function<void(QObject* sender)> OnClick;
+ signals:
+  // The button was clicked; sender is the button.
+  void OnClick(QObject* sender);
 
  protected:
-  // The click: raises OnClick. Subclasses add what follows it.
+  // The click: emits OnClick. Subclasses add what follows it.
   virtual void Click();
   void changeEvent(QEvent* event) override;
 

@@ -88,11 +88,12 @@ QImage Solid(int w, int h, QColor left, QColor right) {
 TEST(BitCheckBox, StartsAsCreated) {
   TBitCheckBox box;
   EXPECT_EQ(box.size(), QSize(97, 17));
-  EXPECT_EQ(box.State(), cbUnchecked);
-  EXPECT_EQ(box.Alignment(), taRightJustify);
+  EXPECT_EQ(box.State(), TBitCheckBox::cbUnchecked);
+  EXPECT_EQ(box.Alignment(), TBitCheckBox::taRightJustify);
   EXPECT_FALSE(box.AllowGrayed());
   EXPECT_EQ(box.focusPolicy(), Qt::StrongFocus);
-  for (TCheckBoxState s : {cbUnchecked, cbChecked, cbGrayed}) {
+  for (TBitCheckBox::TCheckBoxState s :
+       {TBitCheckBox::cbUnchecked, TBitCheckBox::cbChecked, TBitCheckBox::cbGrayed}) {
     QImage g = TBitCheckBox::LibraryGlyph(s);
     EXPECT_EQ(g.size(), QSize(19, 14));
     EXPECT_EQ(g.pixelColor(0, 13), QColor(128, 128, 0));  // olive, the transparent colour
@@ -105,22 +106,25 @@ TEST(BitCheckBox, StartsAsCreated) {
 TEST(BitCheckBox, ClicksWalkTheStatesAndRaiseOnClick) {
   struct Case {
     bool allow_grayed;
-    std::vector<TCheckBoxState> after_each_click;
+    std::vector<TBitCheckBox::TCheckBoxState> after_each_click;
   };
-  for (const Case& c : {Case{false, {cbChecked, cbUnchecked, cbChecked}},
-                        Case{true, {cbGrayed, cbChecked, cbUnchecked, cbGrayed}}}) {
+  for (const Case& c :
+       {Case{false, {TBitCheckBox::cbChecked, TBitCheckBox::cbUnchecked, TBitCheckBox::cbChecked}},
+        Case{true,
+             {TBitCheckBox::cbGrayed, TBitCheckBox::cbChecked, TBitCheckBox::cbUnchecked,
+              TBitCheckBox::cbGrayed}}}) {
     QWidget window;
     TBitCheckBox box(&window);
     box.SetCaption(QStringLiteral("Box"));
     box.SetAllowGrayed(c.allow_grayed);
     ASSERT_TRUE(ShowActive(&window));
     int clicks = 0;
-    TCheckBoxState seen = cbUnchecked;
-    box.OnClick = [&](QObject* sender) {
+    TBitCheckBox::TCheckBoxState seen = TBitCheckBox::cbUnchecked;
+    QObject::connect(&box, &TBitCheckBox::OnClick, &box, [&](QObject* sender) {
       EXPECT_EQ(sender, &box);
       ++clicks;
       seen = box.State();  // OnClick comes after the toggle
-    };
+    });
     for (size_t i = 0; i < c.after_each_click.size(); ++i) {
       QTest::mouseClick(&box, Qt::LeftButton);
       EXPECT_EQ(box.State(), c.after_each_click[i]) << c.allow_grayed << " click " << i;
@@ -135,13 +139,13 @@ TEST(BitCheckBox, ClicksWalkTheStatesAndRaiseOnClick) {
 
 TEST(BitCheckBox, CheckedOnAGrayedBox) {
   TBitCheckBox box;
-  box.SetState(cbGrayed);
+  box.SetState(TBitCheckBox::cbGrayed);
   EXPECT_FALSE(box.Checked());
   box.SetChecked(true);
-  EXPECT_EQ(box.State(), cbChecked);
-  box.SetState(cbGrayed);
+  EXPECT_EQ(box.State(), TBitCheckBox::cbChecked);
+  box.SetState(TBitCheckBox::cbGrayed);
   box.SetChecked(false);
-  EXPECT_EQ(box.State(), cbUnchecked);
+  EXPECT_EQ(box.State(), TBitCheckBox::cbUnchecked);
 }
 
 TEST(BitCheckBox, AcceleratorFocusesAndTogglesWithoutOnClick) {
@@ -153,21 +157,21 @@ TEST(BitCheckBox, AcceleratorFocusesAndTogglesWithoutOnClick) {
   ASSERT_TRUE(ShowActive(&window));
   other.setFocus();
   int clicks = 0;
-  box.OnClick = [&](QObject*) { ++clicks; };
+  QObject::connect(&box, &TBitCheckBox::OnClick, &box, [&] { ++clicks; });
   QTest::keyClick(&other, Qt::Key_R, Qt::AltModifier);
   EXPECT_TRUE(box.hasFocus());
-  EXPECT_EQ(box.State(), cbChecked);
+  EXPECT_EQ(box.State(), TBitCheckBox::cbChecked);
   EXPECT_EQ(clicks, 0);
   box.setEnabled(false);
   QTest::keyClick(&other, Qt::Key_R, Qt::AltModifier);
-  EXPECT_EQ(box.State(), cbChecked);
+  EXPECT_EQ(box.State(), TBitCheckBox::cbChecked);
 }
 
 TEST(BitCheckBox, GlyphCountsFollowTheBitmapAndAreClamped) {
   TBitCheckBox box;
   box.SetCaption(QString());
   box.resize(19, 19);
-  box.SetState(cbChecked);
+  box.SetState(TBitCheckBox::cbChecked);
   // 38 x 19: two images, red normal and blue disabled.
   box.SetCheckedGlyph(Solid(38, 19, Qt::red, Qt::blue));
   EXPECT_EQ(box.CheckedNumGlyphs(), 2);
@@ -185,7 +189,7 @@ TEST(BitCheckBox, GlyphCountsFollowTheBitmapAndAreClamped) {
   EXPECT_EQ(box.CheckedNumGlyphs(), 2);
   // Nothing restores the library's glyph (19 x 14: one image).
   box.SetCheckedGlyph(QImage());
-  EXPECT_EQ(box.CheckedGlyph(), TBitCheckBox::LibraryGlyph(cbChecked));
+  EXPECT_EQ(box.CheckedGlyph(), TBitCheckBox::LibraryGlyph(TBitCheckBox::cbChecked));
 }
 
 // The caption's room is its width less that of one "&", its accelerator's
@@ -211,18 +215,18 @@ TEST(BitCheckBox, Screenshot) {
   QHBoxLayout layout(&strip);
   struct Look {
     const char* caption;
-    TCheckBoxState state;
+    TBitCheckBox::TCheckBoxState state;
     bool enabled;
-    TLeftRight alignment;
+    TBitCheckBox::TLeftRight alignment;
   };
   std::vector<TBitCheckBox*> boxes;
-  for (Look l :
-       {Look{"未选 unchecked", cbUnchecked, true, taRightJustify},
-        Look{"已选 checked", cbChecked, true, taRightJustify},
-        Look{"不定 grayed", cbGrayed, true, taRightJustify},
-        Look{"停用 disabled", cbChecked, false, taRightJustify},
-        Look{"左 left", cbChecked, true, taLeftJustify}, Look{"&Focused", cbUnchecked, true, taRightJustify},
-        Look{"A && B", cbChecked, true, taRightJustify}}) {
+  for (Look l : {Look{"未选 unchecked", TBitCheckBox::cbUnchecked, true, TBitCheckBox::taRightJustify},
+                 Look{"已选 checked", TBitCheckBox::cbChecked, true, TBitCheckBox::taRightJustify},
+                 Look{"不定 grayed", TBitCheckBox::cbGrayed, true, TBitCheckBox::taRightJustify},
+                 Look{"停用 disabled", TBitCheckBox::cbChecked, false, TBitCheckBox::taRightJustify},
+                 Look{"左 left", TBitCheckBox::cbChecked, true, TBitCheckBox::taLeftJustify},
+                 Look{"&Focused", TBitCheckBox::cbUnchecked, true, TBitCheckBox::taRightJustify},
+                 Look{"A && B", TBitCheckBox::cbChecked, true, TBitCheckBox::taRightJustify}}) {
     auto* box = new TBitCheckBox(&strip);
     box->SetCaption(QString::fromUtf8(l.caption));
     box->SetState(l.state);
@@ -418,7 +422,7 @@ TEST(F2Button, ClickFocusesTheEditAndSendsTheRequest) {
   button.SetF2Control(&edit);
   ASSERT_TRUE(ShowActive(&form));
   std::vector<std::string> order;
-  button.OnClick = [&](QObject*) { order.push_back("OnClick"); };
+  QObject::connect(&button, &TGSpeedButton::OnClick, &button, [&] { order.push_back("OnClick"); });
   QTest::mouseClick(&button, Qt::LeftButton);
   ASSERT_EQ(form.requests.size(), 1u);
   EXPECT_EQ(form.requests[0].wparam, 0);

@@ -2,7 +2,7 @@
 // rows with columns (caption in column 0, sub-item k - 1 in column k). A left
 // mouse press first gives the list the focus and is processed only when the
 // list then has it. Before a row's selection changes, OnItemChanging may
-// refuse it.
+// refuse it: a plain callback, as its handler changes a value (AllowChange).
 //
 // GUI thread only.
 #ifndef QRV_CONTROLS_PELL_LIST_VIEW_H_
@@ -13,14 +13,15 @@
 
 namespace qrv {
 
-// What changed about a row.
-enum TItemChange { ctText, ctImage, ctState };
-
 class TPellListView : public QTreeWidget {
   Q_OBJECT
   Q_PROPERTY(bool ColumnsAutoSize MEMBER ColumnsAutoSize)
 
  public:
+  // What changed about a row.
+  enum TItemChange { ctText, ctImage, ctState };
+  Q_ENUM(TItemChange)
+
   explicit TPellListView(QWidget* parent = nullptr);
 
   // Stored and returned; no other effect.

@@ -6,7 +6,7 @@ namespace qrv {
 
 TPellMaskEdit::TPellMaskEdit(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textChanged, this, [this] {
-    if (!SuppressChange && OnChange) OnChange(this);
+    if (!SuppressChange) emit OnChange(this);
   });
 }
 

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QTreeWidgetItem>
 #include <algorithm>
@@ -45,20 +46,21 @@ void AutoSize(QLabel* label) {
 TSelectPanel::TSelectPanel(QWidget* parent, QWidget* owner, bool design_mode)
     : QGroupBox(parent), owner_(owner), design_mode_(design_mode) {
   collator_.setCaseSensitivity(Qt::CaseInsensitive);
-  in_layout_ = true;
-  resize(353, 45);
-  begin_words_ = {QStringLiteral("起"), QStringLiteral("起")};
-  final_words_ = {QStringLiteral("止"), QStringLiteral("止")};
-  hint_word_ = QStringLiteral("区间选择");
-  child_hints_ = {QStringLiteral("用户自定输入方式"),      QStringLiteral("区间选择-起始信息"),
-                  QStringLiteral("区间选择-起始信息开窗"), QStringLiteral("区间选择-截止信息"),
-                  QStringLiteral("区间选择-截止信息开窗"), QStringLiteral("多选-己选择的信息"),
-                  QStringLiteral("多选-信息开窗"),         QStringLiteral("多选-删除一笔信息"),
-                  QStringLiteral("多选-删除己选信息")};
-  CreateSubControls(design_mode);
-  ApplyHints();
-  connect(qApp, &QApplication::focusChanged, this, &TSelectPanel::FocusChanged);
-  in_layout_ = false;
+  {
+    const QScopedValueRollback<bool> laying_out(in_layout_, true);
+    resize(353, 45);
+    begin_words_ = {QStringLiteral("起"), QStringLiteral("起")};
+    final_words_ = {QStringLiteral("止"), QStringLiteral("止")};
+    hint_word_ = QStringLiteral("区间选择");
+    child_hints_ = {QStringLiteral("用户自定输入方式"),      QStringLiteral("区间选择-起始信息"),
+                    QStringLiteral("区间选择-起始信息开窗"), QStringLiteral("区间选择-截止信息"),
+                    QStringLiteral("区间选择-截止信息开窗"), QStringLiteral("多选-己选择的信息"),
+                    QStringLiteral("多选-信息开窗"),         QStringLiteral("多选-删除一笔信息"),
+                    QStringLiteral("多选-删除己选信息")};
+    CreateSubControls(design_mode);
+    ApplyHints();
+    connect(qApp, &QApplication::focusChanged, this, &TSelectPanel::FocusChanged);
+  }
   if (!design_mode_) ApplyVisibility(style_);
   Relayout();
 }
@@ -80,7 +82,7 @@ void TSelectPanel::CreateSubControls(bool design_mode) {
   type_check_box_->move(16, 17);
   type_check_box_->SetCaption(hint_word_);
   type_check_box_->SetChecked(design_mode);
-  type_check_box_->OnClick = [this](QObject*) { TypeCheckBoxClicked(); };
+  connect(type_check_box_, &TBitCheckBox::OnClick, this, &TSelectPanel::TypeCheckBoxClicked);
 
   range_panel_ = new QFrame(this);
   range_panel_->setFrameShape(QFrame::NoFrame);
@@ -133,11 +135,11 @@ void TSelectPanel::CreateSubControls(bool design_mode) {
   SetHideSelection(false);
 
   for (TF2Button* button : {begin_f2_, end_f2_, list_f2_}) button->setAutoRaise(true);
-  begin_f2_->OnClick = [this](QObject*) { LookupClicked(begin_edit_); };
-  end_f2_->OnClick = [this](QObject*) { LookupClicked(end_edit_); };
-  list_f2_->OnClick = [this](QObject*) { LookupClicked(list_view_); };
-  delete_button_->OnClick = [this](QObject*) { DeleteClicked(); };
-  clear_button_->OnClick = [this](QObject*) { ClearClicked(); };
+  connect(begin_f2_, &TGSpeedButton::OnClick, this, [this] { LookupClicked(begin_edit_); });
+  connect(end_f2_, &TGSpeedButton::OnClick, this, [this] { LookupClicked(end_edit_); });
+  connect(list_f2_, &TGSpeedButton::OnClick, this, [this] { LookupClicked(list_view_); });
+  connect(delete_button_, &TGSpeedButton::OnClick, this, &TSelectPanel::DeleteClicked);
+  connect(clear_button_, &TGSpeedButton::OnClick, this, &TSelectPanel::ClearClicked);
 
   connect(list_view_->header(), &QHeaderView::sectionClicked, this, &TSelectPanel::HeaderClicked);
   connect(list_view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -146,17 +148,16 @@ void TSelectPanel::CreateSubControls(bool design_mode) {
               for (const QModelIndex& index : selection.indexes()) {
                 if (index.column() != 0) continue;
                 QTreeWidgetItem* item = list_view_->topLevelItem(index.row());
-                if (OnItemChange) OnItemChange(list_view_, item, ctState);
-                if (OnItemSelect) OnItemSelect(list_view_, item, index.row(), is_select);
+                emit OnItemChange(list_view_, item, TPellListView::ctState);
+                emit OnItemSelect(list_view_, item, index.row(), is_select);
               }
             };
             report(deselected, false);
             report(selected, true);
           });
-  connect(list_view_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
-    if (OnItemChange) OnItemChange(list_view_, item, ctText);
-  });
-  list_view_->OnItemChanging = [this](QTreeWidgetItem* item, TItemChange change, bool& allow) {
+  connect(list_view_, &QTreeWidget::itemChanged, this,
+          [this](QTreeWidgetItem* item, int) { emit OnItemChange(list_view_, item, TPellListView::ctText); });
+  list_view_->OnItemChanging = [this](QTreeWidgetItem* item, TPellListView::TItemChange change, bool& allow) {
     if (OnItemChanging) OnItemChanging(list_view_, item, change, allow);
   };
   // Rows inserted directly into the list are put in order once control
@@ -196,10 +197,10 @@ void TSelectPanel::ApplyVisibility(TSelectStyle style) {
 
 void TSelectPanel::SwapSize() {
   int w = width(), h = height();
-  bool was = in_layout_;
-  in_layout_ = true;
-  resize(other_width_, other_height_);
-  in_layout_ = was;
+  {
+    const QScopedValueRollback<bool> laying_out(in_layout_, true);
+    resize(other_width_, other_height_);
+  }
   other_width_ = w;
   other_height_ = h;
 }
@@ -211,7 +212,7 @@ void TSelectPanel::SetStyle(TSelectStyle style) {
   if (!design_mode_) ApplyVisibility(style);
   if (style != style_ && (style == sp_Range || style_ == sp_Range) && !use_vertical_ && !loading_) SwapSize();
   Layout(style);
-  if (!design_mode_ && OnStyleChange) OnStyleChange(this, style_, style);
+  if (!design_mode_) emit OnStyleChange(this, style_, style);
   style_ = style;
 }
 
@@ -237,7 +238,7 @@ void TSelectPanel::UserChoiceSteps() {
   user_choice_ = type_check_box_->Checked();
   Layout(sp_UserChoice);
   if (!design_mode_) ApplyVisibility(style_);
-  if (!design_mode_ && OnTypeClick) OnTypeClick(this);
+  if (!design_mode_) emit OnTypeClick(this);
 }
 
 // ---- layout ----
@@ -267,8 +268,7 @@ void TSelectPanel::SetPageBounds(QWidget* front, QWidget* back, int left, int to
 }
 
 void TSelectPanel::Layout(TSelectStyle style) {
-  bool was = in_layout_;
-  in_layout_ = true;
+  const QScopedValueRollback<bool> laying_out(in_layout_, true);
   FitTypeCheckBox();
   int caption_height = QFontMetrics(font()).height();
   switch (style) {
@@ -313,7 +313,6 @@ void TSelectPanel::Layout(TSelectStyle style) {
       break;
     }
   }
-  in_layout_ = was;
 }
 
 void TSelectPanel::ArrangeHorizontal(QWidget* page) {
@@ -420,7 +419,7 @@ void TSelectPanel::LookupClicked(QWidget* control) {
   if (design_mode_) return;
   control->setFocus(Qt::OtherFocusReason);
   SendLookupRequest(owner_ ? owner_.data() : window(), control);
-  if (OnOpenWinClick) OnOpenWinClick(this, control);
+  emit OnOpenWinClick(this, control);
 }
 
 void TSelectPanel::SetCanOpenWin(bool value) {
@@ -449,23 +448,24 @@ void TSelectPanel::DeleteClicked() {
   if (!design_mode_ && OnDeleteClick) OnDeleteClick(delete_button_, accept);
   if (!accept || list_view_->selectedItems().isEmpty()) return;
   // Every selected row goes; the others keep their order.
-  const TakenRows taken = TakeRows();
-  const QSet<QTreeWidgetItem*> selected(taken.selected.begin(), taken.selected.end());
-  QList<QTreeWidgetItem*> kept;
-  for (QTreeWidgetItem* item : taken.rows) {
-    if (selected.contains(item)) {
-      delete item;
-    } else {
-      kept.append(item);
+  RearrangeRows([](const QList<QTreeWidgetItem*>& rows, const QList<QTreeWidgetItem*>& selected_rows) {
+    const QSet<QTreeWidgetItem*> selected(selected_rows.begin(), selected_rows.end());
+    QList<QTreeWidgetItem*> kept;
+    for (QTreeWidgetItem* item : rows) {
+      if (selected.contains(item)) {
+        delete item;
+      } else {
+        kept.append(item);
+      }
     }
-  }
-  PutRows(kept, taken);
+    return kept;
+  });
 }
 
 void TSelectPanel::ClearClicked() {
   list_view_->clear();
   list_view_->setFocus(Qt::OtherFocusReason);
-  if (!design_mode_ && OnClearClick) OnClearClick(clear_button_);
+  if (!design_mode_) emit OnClearClick(clear_button_);
 }
 
 void TSelectPanel::SetSortListBox(bool value) {
@@ -501,32 +501,24 @@ bool TSelectPanel::RowBefore(const QTreeWidgetItem* a, const QTreeWidgetItem* b)
 }
 
 void TSelectPanel::SortRows() {
-  const TakenRows taken = TakeRows();
-  QList<QTreeWidgetItem*> rows = taken.rows;
-  std::stable_sort(rows.begin(), rows.end(),
-                   [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return RowBefore(a, b); });
-  PutRows(rows, taken);
+  RearrangeRows([this](QList<QTreeWidgetItem*> rows, const QList<QTreeWidgetItem*>&) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return RowBefore(a, b); });
+    return rows;
+  });
 }
 
-TSelectPanel::TakenRows TSelectPanel::TakeRows() {
-  TakenRows taken;
-  taken.current = list_view_->currentItem();
-  taken.selected = list_view_->selectedItems();
-  sorting_ = true;
-  taken.rows = list_view_->invisibleRootItem()->takeChildren();
-  return taken;
-}
-
-void TSelectPanel::PutRows(const QList<QTreeWidgetItem*>& rows, const TakenRows& taken) {
+void TSelectPanel::RearrangeRows(const RowArrangement& arrange) {
+  const QScopedValueRollback<bool> sorting(sorting_, true);
+  QTreeWidgetItem* const current = list_view_->currentItem();
+  const QList<QTreeWidgetItem*> selected = list_view_->selectedItems();
+  const QList<QTreeWidgetItem*> rows = arrange(list_view_->invisibleRootItem()->takeChildren(), selected);
   list_view_->addTopLevelItems(rows);
   const QSet<QTreeWidgetItem*> present(rows.begin(), rows.end());
-  for (QTreeWidgetItem* item : taken.selected) {
+  for (QTreeWidgetItem* item : selected) {
     if (present.contains(item)) item->setSelected(true);
   }
-  if (present.contains(taken.current)) {
-    list_view_->setCurrentItem(taken.current, 0, QItemSelectionModel::NoUpdate);
-  }
-  sorting_ = false;
+  if (present.contains(current)) list_view_->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
 }
 
 QTreeWidgetItem* TSelectPanel::AddItem(const QStringList& row) {
@@ -544,9 +536,8 @@ QTreeWidgetItem* TSelectPanel::AddItem(const QStringList& row) {
       }
     }
   }
-  sorting_ = true;
+  const QScopedValueRollback<bool> sorting(sorting_, true);
   list_view_->insertTopLevelItem(at, item);
-  sorting_ = false;
   return item;
 }
 
@@ -577,17 +568,18 @@ void TSelectPanel::RemoveDuplicates() {
     previous = std::move(current);
   }
   if (!any) return;
-  const TakenRows taken = TakeRows();
-  QList<QTreeWidgetItem*> kept;
-  kept.reserve(taken.rows.size());
-  for (qsizetype i = 0; i < taken.rows.size(); ++i) {
-    if (duplicate[static_cast<size_t>(i)]) {
-      delete taken.rows[i];
-    } else {
-      kept.append(taken.rows[i]);
+  RearrangeRows([&duplicate](const QList<QTreeWidgetItem*>& rows, const QList<QTreeWidgetItem*>&) {
+    QList<QTreeWidgetItem*> kept;
+    kept.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+      if (duplicate[static_cast<size_t>(i)]) {
+        delete rows[i];
+      } else {
+        kept.append(rows[i]);
+      }
     }
-  }
-  PutRows(kept, taken);
+    return kept;
+  });
 }
 
 QList<QStringList> TSelectPanel::Items() const {
@@ -611,9 +603,8 @@ void TSelectPanel::SetItems(const QList<QStringList>& rows) {
     std::stable_sort(items.begin(), items.end(),
                      [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return RowBefore(a, b); });
   }
-  sorting_ = true;
+  const QScopedValueRollback<bool> sorting(sorting_, true);
   list_view_->addTopLevelItems(items);
-  sorting_ = false;
 }
 
 QStringList TSelectPanel::ColumnCaptions() const {
@@ -673,16 +664,14 @@ void TSelectPanel::SetEditMask(const QString& mask) {
   edit_mask_ = mask;
   QString saved = begin_edit_->text();
   QString saved_end = end_edit_->text();
-  begin_edit_->SuppressChange = true;
-  end_edit_->SuppressChange = true;
+  const QScopedValueRollback<bool> quiet_begin(begin_edit_->SuppressChange, true);
+  const QScopedValueRollback<bool> quiet_end(end_edit_->SuppressChange, true);
   begin_edit_->clear();
   begin_edit_->SetEditMask(mask);
   end_edit_->SetEditMask(mask);
   end_edit_->setText(saved_end);
   blank_text_ = begin_edit_->text();
   begin_edit_->setText(saved);
-  begin_edit_->SuppressChange = false;
-  end_edit_->SuppressChange = false;
 }
 
 void TSelectPanel::FocusChanged(QWidget* old_focus, QWidget* new_focus) {
@@ -694,9 +683,10 @@ void TSelectPanel::FocusChanged(QWidget* old_focus, QWidget* new_focus) {
 void TSelectPanel::DoExit() {
   RangeOrderSettings settings;
   settings.mask = begin_edit_->EditMask().toStdString();
-  settings.value_type = value_type_;
+  // The panel's enumerations have the range ordering's values.
+  settings.value_type = static_cast<qrv::TValueType>(value_type_);
   settings.auto_change_date_site = auto_change_date_site_;
-  settings.date_type = date_type_;
+  settings.date_type = static_cast<qrv::TDateType>(date_type_);
   settings.date_sign = date_sign_.toStdString();
   settings.blank_text = blank_text_.toStdString();
   settings.use_discard = use_discard_;
@@ -706,7 +696,7 @@ void TSelectPanel::DoExit() {
   OrderRange(begin, end, settings);
   begin_edit_->setText(QString::fromStdString(begin));
   end_edit_->setText(QString::fromStdString(end));
-  if (OnExit) OnExit(this);
+  emit OnExit(this);
 }
 
 void TSelectPanel::SetEnabled(bool value) {
@@ -756,28 +746,27 @@ bool TSelectPanel::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
       auto* m = static_cast<QMouseEvent*>(event);
       if (m->button() == Qt::LeftButton) pressed_ = source;
-      if (OnMouseDown)
-        OnMouseDown(sender, m->button(), m->modifiers(), PanelPoint(sender, source, m->position().toPoint()));
+      emit OnMouseDown(sender, m->button(), m->modifiers(),
+                       PanelPoint(sender, source, m->position().toPoint()));
       break;
     }
     case QEvent::MouseMove: {
       auto* m = static_cast<QMouseEvent*>(event);
-      if (OnMouseMove)
-        OnMouseMove(sender, m->modifiers(), PanelPoint(sender, source, m->position().toPoint()));
+      emit OnMouseMove(sender, m->modifiers(), PanelPoint(sender, source, m->position().toPoint()));
       break;
     }
     case QEvent::MouseButtonRelease: {
       auto* m = static_cast<QMouseEvent*>(event);
-      if (OnMouseUp)
-        OnMouseUp(sender, m->button(), m->modifiers(), PanelPoint(sender, source, m->position().toPoint()));
+      emit OnMouseUp(sender, m->button(), m->modifiers(),
+                     PanelPoint(sender, source, m->position().toPoint()));
       bool click = m->button() == Qt::LeftButton && pressed_ == source &&
                    source->rect().contains(m->position().toPoint());
       if (m->button() == Qt::LeftButton) pressed_ = nullptr;
-      if (click && clickable && OnClick) OnClick(sender);
+      if (click && clickable) emit OnClick(sender);
       break;
     }
     case QEvent::MouseButtonDblClick:
-      if (!is_button && OnDblClick) OnDblClick(sender);
+      if (!is_button) emit OnDblClick(sender);
       break;
     // Key events come with the sub-control that has them as Sender.
     case QEvent::KeyPress:
@@ -803,9 +792,9 @@ bool TSelectPanel::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     case QEvent::Drop:
-      if (!is_button && OnDragDrop) {
+      if (!is_button) {
         auto* d = static_cast<QDropEvent*>(event);
-        OnDragDrop(this, d->source(), PanelPoint(this, source, d->position().toPoint()));
+        emit OnDragDrop(this, d->source(), PanelPoint(this, source, d->position().toPoint()));
       }
       break;
     default:

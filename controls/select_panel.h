@@ -7,11 +7,16 @@
 //
 // Sub-controls are children of the panel and die with it; their positions
 // come from one layout function (Relayout) that runs on resize, font change
-// and the setters named there. Events are public std::function members in the
-// desktop's style; those with var parameters take references (Accept,
-// NewStyle, AllowChange). Events of the sub-controls are presented as the
-// panel's own (OnClick, OnDblClick, OnMouse*, OnKey*, OnDrag*), with the
-// sub-control or the panel as Sender (see select_panel.cc for the rule).
+// and the setters named there.
+//
+// Events: notifications are Qt signals (see "signals" below). Events whose
+// handler may veto or change a value (Accept, NewStyle, AllowChange, the key)
+// are plain callbacks, std::function members with reference parameters, read
+// back by the panel once the handler returns; they have one handler each, and
+// the panel raises them only when one is assigned. Events of the sub-controls
+// are presented as the panel's own (OnClick, OnDblClick, OnMouse*, OnKey*,
+// OnDrag*), with the sub-control or the panel as Sender (see select_panel.cc
+// for the rule).
 //
 // The look-up buttons send the look-up request (lookup_request.h) to the
 // owner given at construction, else to the panel's top-level window. Design
@@ -45,9 +50,6 @@ namespace qrv {
 // The panel's check box is the glyph check box without changes.
 using TPellCheckBox = TBitCheckBox;
 
-enum TSelectStyle { sp_Range, sp_Discrete, sp_UserChoice };
-enum TCheckDuplicate { cd_None, cd_CheckCase, cd_CaseInsensitive };
-
 // A list column: caption and width (-1: fitted to the texts).
 struct TListColumn {
   QString caption;
@@ -63,10 +65,10 @@ class TSelectPanel : public QGroupBox {
   Q_PROPERTY(QStringList BeginWords READ BeginWords WRITE SetBeginWords)
   Q_PROPERTY(bool ColumnsAutoSize READ ColumnsAutoSize WRITE SetColumnsAutoSize)
   Q_PROPERTY(bool CanOpenWin READ CanOpenWin WRITE SetCanOpenWin)
-  Q_PROPERTY(int CheckDuplicate READ CheckDuplicateValue WRITE SetCheckDuplicateValue)
+  Q_PROPERTY(TCheckDuplicate CheckDuplicate READ CheckDuplicate WRITE SetCheckDuplicate)
   Q_PROPERTY(QStringList ChildHints READ ChildHints WRITE SetChildHints)
   Q_PROPERTY(QStringList ColumnCaptions READ ColumnCaptions WRITE SetColumnCaptions)
-  Q_PROPERTY(int DateType READ DateTypeValue WRITE SetDateTypeValue)
+  Q_PROPERTY(TDateType DateType READ DateType WRITE SetDateType)
   Q_PROPERTY(QString DateSign READ DateSign WRITE SetDateSign)
   Q_PROPERTY(QString Discard READ Discard WRITE SetDiscard)
   Q_PROPERTY(QString EditMask READ EditMask WRITE SetEditMask)
@@ -78,14 +80,42 @@ class TSelectPanel : public QGroupBox {
   Q_PROPERTY(int OtherWidth MEMBER other_width_)
   Q_PROPERTY(bool ShowColumnHeader READ ShowColumnHeader WRITE SetShowColumnHeader)
   Q_PROPERTY(bool SortListBox READ SortListBox WRITE SetSortListBox)
-  Q_PROPERTY(int Style READ StyleValue WRITE SetStyleValue)
+  Q_PROPERTY(TSelectStyle Style READ Style WRITE SetStyle)
   Q_PROPERTY(bool UseDiscard MEMBER use_discard_)
   Q_PROPERTY(bool UserChoice READ UserChoice WRITE SetUserChoice)
   Q_PROPERTY(bool UseVertical READ UseVertical WRITE SetUseVertical)
-  Q_PROPERTY(int ValueType READ ValueTypeValue WRITE SetValueTypeValue)
+  Q_PROPERTY(TValueType ValueType READ ValueType WRITE SetValueType)
   Q_PROPERTY(bool DesignMode READ DesignMode WRITE SetDesignMode)
 
  public:
+  // Which page is used.
+  enum TSelectStyle { sp_Range, sp_Discrete, sp_UserChoice };
+  Q_ENUM(TSelectStyle)
+  // Removal of adjacent duplicate rows.
+  enum TCheckDuplicate { cd_None, cd_CheckCase, cd_CaseInsensitive };
+  Q_ENUM(TCheckDuplicate)
+  // How the range values are compared and the order of the date parts: the
+  // range ordering's enumerations (range_order.h, which is built without
+  // Qt), with the same names and values, as Qt enumerations of the panel.
+  enum TValueType {
+    vt_String = qrv::vt_String,
+    vt_Number = qrv::vt_Number,
+    vt_Date = qrv::vt_Date,
+    vt_Time = qrv::vt_Time,
+    vt_Float = qrv::vt_Float,
+    vt_OtherMask = qrv::vt_OtherMask
+  };
+  Q_ENUM(TValueType)
+  enum TDateType {
+    dt_NoneCare = qrv::dt_NoneCare,
+    dt_YYYYMMDD = qrv::dt_YYYYMMDD,
+    dt_MMDDYYYY = qrv::dt_MMDDYYYY,
+    dt_DDMMYYYY = qrv::dt_DDMMYYYY,
+    dt_YYMMDD = qrv::dt_YYMMDD,
+    dt_YYYMMDD = qrv::dt_YYYMMDD
+  };
+  Q_ENUM(TDateType)
+
   // `owner` receives the look-up requests (default: the top-level window).
   // In design mode the check box starts checked.
   explicit TSelectPanel(QWidget* parent = nullptr, QWidget* owner = nullptr, bool design_mode = false);
@@ -193,32 +223,50 @@ class TSelectPanel : public QGroupBox {
   // Runs by itself when the focus leaves the panel.
   void DoExit();
 
-  // ---- events ----
-  std::function<void(TSelectPanel* sender_parent, QWidget* sender)> OnOpenWinClick;
-  std::function<void(QObject* sender)> OnClearClick;
+  // ---- events that may change a value: callbacks ----
+  // Before DeleteButton deletes the selected rows; accept starts true.
+  // Sender is DeleteButton.
   std::function<void(QObject* sender, bool& accept)> OnDeleteClick;
-  std::function<void(QObject* sender)> OnTypeClick;
+  // Before a style change; the handler may veto it (accept) or replace the
+  // new style.
   std::function<void(QObject* sender, TSelectStyle now_style, TSelectStyle& new_style, bool& accept)>
       OnStyleChanging;
-  std::function<void(QObject* sender, TSelectStyle old_style, TSelectStyle new_style)> OnStyleChange;
-  std::function<void(QObject* sender)> OnExit;
-  std::function<void(QObject* sender, QTreeWidgetItem* item, int index, bool is_select)> OnItemSelect;
-  std::function<void(QObject* sender, QTreeWidgetItem* item, TItemChange change)> OnItemChange;
-  std::function<void(QObject* sender, QTreeWidgetItem* item, TItemChange change, bool& allow_change)>
+  // Before a list row's selection changes; allow_change starts true.
+  std::function<void(QObject* sender, QTreeWidgetItem* item, TPellListView::TItemChange change,
+                     bool& allow_change)>
       OnItemChanging;
-  // Sub-control events presented as the panel's.
-  std::function<void(QObject* sender)> OnClick;
-  std::function<void(QObject* sender)> OnDblClick;
-  std::function<void(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos)>
-      OnMouseDown;
-  std::function<void(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos)> OnMouseMove;
-  std::function<void(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos)>
-      OnMouseUp;
+  // Key events of the check box, the edits and the list, with that
+  // sub-control as Sender. OnKeyPress gets the typed text: a handler may
+  // change it, and an emptied text swallows the key.
   std::function<void(QObject* sender, QKeyEvent* key)> OnKeyDown;
   std::function<void(QObject* sender, QKeyEvent* key)> OnKeyUp;
   std::function<void(QObject* sender, QString& key)> OnKeyPress;
+  // A drag moves over the panel; accept (false at first) takes the drop.
   std::function<void(QObject* sender, QObject* source, QPoint pos, bool& accept)> OnDragOver;
-  std::function<void(QObject* sender, QObject* source, QPoint pos)> OnDragDrop;
+
+ signals:
+  // A look-up button was clicked, after the look-up request; sender is the
+  // edit or the list concerned.
+  void OnOpenWinClick(TSelectPanel* sender_parent, QWidget* sender);
+  // ClearButton emptied the list; sender is ClearButton.
+  void OnClearClick(QObject* sender);
+  // The user toggled the check box in sp_UserChoice; sender is the panel.
+  void OnTypeClick(QObject* sender);
+  // After the layout of a style change, before Style takes the new value.
+  void OnStyleChange(QObject* sender, TSelectStyle old_style, TSelectStyle new_style);
+  // The end of the exit handling; sender is the panel.
+  void OnExit(QObject* sender);
+  // A list row was selected or deselected; index is the row's.
+  void OnItemSelect(QObject* sender, QTreeWidgetItem* item, int index, bool is_select);
+  // The list reports a changed row.
+  void OnItemChange(QObject* sender, QTreeWidgetItem* item, TPellListView::TItemChange change);
+  // Sub-control events presented as the panel's.
+  void OnClick(QObject* sender);
+  void OnDblClick(QObject* sender);
+  void OnMouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+  void OnMouseMove(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos);
+  void OnMouseUp(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+  void OnDragDrop(QObject* sender, QObject* source, QPoint pos);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -226,15 +274,6 @@ class TSelectPanel : public QGroupBox {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  int CheckDuplicateValue() const { return check_duplicate_; }
-  void SetCheckDuplicateValue(int v) { SetCheckDuplicate(static_cast<TCheckDuplicate>(v)); }
-  int DateTypeValue() const { return date_type_; }
-  void SetDateTypeValue(int v) { date_type_ = static_cast<TDateType>(v); }
-  int StyleValue() const { return style_; }
-  void SetStyleValue(int v) { SetStyle(static_cast<TSelectStyle>(v)); }
-  int ValueTypeValue() const { return value_type_; }
-  void SetValueTypeValue(int v) { value_type_ = static_cast<TValueType>(v); }
-
   void CreateSubControls(bool design_mode);
   void WireSubControl(QWidget* control);
   void ApplyVisibility(TSelectStyle style);
@@ -255,18 +294,14 @@ class TSelectPanel : public QGroupBox {
   void HeaderClicked(int column);
   void RemoveDuplicates();
   bool RowBefore(const QTreeWidgetItem* a, const QTreeWidgetItem* b) const;
-  // All rows taken out of the list at once (in list order), with the current
-  // and the selected ones. PutRows puts the given rows back at once and
-  // restores the current and selected ones among them; rows deleted in
-  // between are simply not given. Between the two, inserted rows do not
-  // trigger sorting.
-  struct TakenRows {
-    QList<QTreeWidgetItem*> rows;
-    QTreeWidgetItem* current = nullptr;
-    QList<QTreeWidgetItem*> selected;
-  };
-  TakenRows TakeRows();
-  void PutRows(const QList<QTreeWidgetItem*>& rows, const TakenRows& taken);
+  // Takes all rows out of the list at once, hands them (in list order) and
+  // the selected ones to `arrange`, and puts back at once the rows it
+  // returns, with the current and the selected ones among them restored.
+  // `arrange` deletes the rows it leaves out. While the rows are out,
+  // inserted rows do not trigger sorting.
+  using RowArrangement = std::function<QList<QTreeWidgetItem*>(QList<QTreeWidgetItem*> rows,
+                                                               const QList<QTreeWidgetItem*>& selected)>;
+  void RearrangeRows(const RowArrangement& arrange);
   QObject* EventSender(QObject* watched) const;
   QPoint PanelPoint(QObject* sender, QWidget* source, QPoint pos) const;
   void FocusChanged(QWidget* old_focus, QWidget* new_focus);
@@ -288,8 +323,8 @@ class TSelectPanel : public QGroupBox {
   QPointer<QWidget> owner_;
   bool design_mode_;
   bool loading_ = false;
-  bool in_layout_ = false;
-  bool sorting_ = false;
+  bool in_layout_ = false;      // set while the panel places its sub-controls
+  bool sorting_ = false;        // set while the panel puts rows into its list
   QWidget* pressed_ = nullptr;  // the sub-control of the last left press, for clicks
   QCollator collator_;          // the row comparison's: locale-aware, case-insensitive
 

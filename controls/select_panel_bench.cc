@@ -24,8 +24,8 @@ void BM_SetItemsSorted(benchmark::State& state) {
   const QList<QStringList> rows = Dates(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     qrv::TSelectPanel panel;
-    panel.SetStyle(qrv::sp_Discrete);
-    panel.SetCheckDuplicate(qrv::cd_CheckCase);
+    panel.SetStyle(qrv::TSelectPanel::sp_Discrete);
+    panel.SetCheckDuplicate(qrv::TSelectPanel::cd_CheckCase);
     panel.SetItems(rows);
     benchmark::DoNotOptimize(panel.ListView()->topLevelItemCount());
   }
@@ -41,7 +41,7 @@ void BM_AddItemSorted(benchmark::State& state) {
   const QList<QStringList> rows = Dates(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     qrv::TSelectPanel panel;
-    panel.SetStyle(qrv::sp_Discrete);
+    panel.SetStyle(qrv::TSelectPanel::sp_Discrete);
     panel.SetSortListBox(true);
     for (const QStringList& row : rows) panel.AddItem(row);
     benchmark::DoNotOptimize(panel.ListView()->topLevelItemCount());
@@ -60,10 +60,10 @@ void BM_RemoveDuplicates(benchmark::State& state) {
   rows += rows;
   for (auto _ : state) {
     qrv::TSelectPanel panel;
-    panel.SetStyle(qrv::sp_Discrete);
+    panel.SetStyle(qrv::TSelectPanel::sp_Discrete);
     panel.SetSortListBox(true);
     panel.SetItems(rows);
-    panel.SetCheckDuplicate(qrv::cd_CaseInsensitive);
+    panel.SetCheckDuplicate(qrv::TSelectPanel::cd_CaseInsensitive);
     benchmark::DoNotOptimize(panel.ListView()->topLevelItemCount());
   }
   state.SetComplexityN(state.range(0));

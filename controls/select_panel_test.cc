@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMetaEnum>
+#include <QMetaProperty>
 #include <QTest>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -67,13 +69,13 @@ TEST(SelectPanel, StateAfterCreation) {
   EXPECT_EQ(panel.FinalWords(), (QStringList{"止", "止"}));
   EXPECT_TRUE(panel.ColumnsAutoSize());
   EXPECT_TRUE(panel.CanOpenWin());
-  EXPECT_EQ(panel.CheckDuplicate(), cd_None);
+  EXPECT_EQ(panel.CheckDuplicate(), TSelectPanel::cd_None);
   EXPECT_EQ(panel.ChildHints(),
             (QStringList{"用户自定输入方式", "区间选择-起始信息", "区间选择-起始信息开窗",
                          "区间选择-截止信息", "区间选择-截止信息开窗", "多选-己选择的信息", "多选-信息开窗",
                          "多选-删除一笔信息", "多选-删除己选信息"}));
   EXPECT_EQ(panel.ColumnCaptions(), QStringList{"Data"});
-  EXPECT_EQ(panel.DateType(), dt_NoneCare);
+  EXPECT_EQ(panel.DateType(), TSelectPanel::dt_NoneCare);
   EXPECT_EQ(panel.DateSign(), "/");
   EXPECT_EQ(panel.Discard(), "");
   EXPECT_EQ(panel.EditMask(), "");
@@ -85,11 +87,11 @@ TEST(SelectPanel, StateAfterCreation) {
   EXPECT_EQ(panel.OtherWidth(), 200);
   EXPECT_FALSE(panel.ShowColumnHeader());
   EXPECT_FALSE(panel.SortListBox());
-  EXPECT_EQ(panel.Style(), sp_Range);
+  EXPECT_EQ(panel.Style(), TSelectPanel::sp_Range);
   EXPECT_FALSE(panel.UseDiscard());
   EXPECT_TRUE(panel.UserChoice());
   EXPECT_FALSE(panel.UseVertical());
-  EXPECT_EQ(panel.ValueType(), vt_String);
+  EXPECT_EQ(panel.ValueType(), TSelectPanel::vt_String);
   EXPECT_EQ(panel.BlankText(), "");
   EXPECT_EQ(panel.SortColumn(), 0);
   EXPECT_TRUE(panel.SortAscending());
@@ -140,6 +142,39 @@ struct Metrics {
         hint_word(QFontMetrics(panel.font()).horizontalAdvance(panel.HintWord())) {}
   int caption_height, begin_word, end_word, hint_word;
 };
+
+// The enumerated properties are Qt enumerations: a form loader or the text
+// converter reaches them by name and by their keys, and writing one runs its
+// setter (the style change swaps the size).
+TEST(SelectPanel, EnumeratedPropertiesByNameAndKey) {
+  TSelectPanel panel;
+  struct Case {
+    QObject* object;
+    const char* property;
+    const char* initial_key;
+    const char* new_key;
+  };
+  for (const Case& c : {Case{&panel, "Style", "sp_Range", "sp_Discrete"},
+                        Case{&panel, "CheckDuplicate", "cd_None", "cd_CaseInsensitive"},
+                        Case{&panel, "ValueType", "vt_String", "vt_Date"},
+                        Case{&panel, "DateType", "dt_NoneCare", "dt_DDMMYYYY"},
+                        Case{panel.TypeCheckBox(), "State", "cbUnchecked", "cbGrayed"},
+                        Case{panel.TypeCheckBox(), "Alignment", "taRightJustify", "taLeftJustify"}}) {
+    const QMetaObject* meta = c.object->metaObject();
+    const QMetaProperty property = meta->property(meta->indexOfProperty(c.property));
+    ASSERT_TRUE(property.isValid()) << c.property;
+    ASSERT_TRUE(property.isEnumType()) << c.property;
+    const QMetaEnum keys = property.enumerator();
+    auto key = [&] { return std::string(keys.valueToKey(property.read(c.object).toInt())); };
+    EXPECT_EQ(key(), c.initial_key);
+    EXPECT_TRUE(property.write(c.object, QString::fromLatin1(c.new_key))) << c.property;
+    EXPECT_EQ(key(), c.new_key);
+  }
+  EXPECT_EQ(panel.Style(), TSelectPanel::sp_Discrete);
+  EXPECT_EQ(panel.size(), QSize(200, 105));
+  EXPECT_EQ(panel.ValueType(), TSelectPanel::vt_Date);
+  EXPECT_EQ(panel.TypeCheckBox()->State(), TBitCheckBox::cbGrayed);
+}
 
 TEST(SelectPanel, HorizontalRangeLayout) {
   for (bool can_open : {true, false}) {
@@ -212,7 +247,7 @@ TEST(SelectPanel, VerticalRangeLayout) {
 
 TEST(SelectPanel, DiscreteAndUserChoiceLayouts) {
   TSelectPanel panel;
-  panel.SetStyle(sp_Discrete);
+  panel.SetStyle(TSelectPanel::sp_Discrete);
   ASSERT_EQ(panel.size(), QSize(200, 105));
   Metrics m(panel);
   int top = m.caption_height + 3;
@@ -224,7 +259,7 @@ TEST(SelectPanel, DiscreteAndUserChoiceLayouts) {
   EXPECT_EQ(panel.DeleteButton()->pos(), QPoint(panel.ListF2()->x(), 23));
   EXPECT_EQ(panel.ClearButton()->pos(), QPoint(panel.ListF2()->x(), 46));
 
-  panel.SetStyle(sp_UserChoice);
+  panel.SetStyle(TSelectPanel::sp_UserChoice);
   EXPECT_EQ(panel.size(), QSize(200, 105));  // discrete to user choice keeps the size
   EXPECT_FALSE(panel.TypeCheckBox()->isHidden());
   EXPECT_EQ(panel.TypeCheckBox()->geometry(),
@@ -241,11 +276,11 @@ TEST(SelectPanel, DiscreteAndUserChoiceLayouts) {
 
 TEST(SelectPanel, StyleChangesSwapTheSizeWithTheKeptOne) {
   TSelectPanel panel;
-  panel.SetStyle(sp_Discrete);
+  panel.SetStyle(TSelectPanel::sp_Discrete);
   EXPECT_EQ(panel.size(), QSize(200, 105));
   EXPECT_EQ(panel.OtherWidth(), 353);
   EXPECT_EQ(panel.OtherHeight(), 45);
-  panel.SetStyle(sp_Range);
+  panel.SetStyle(TSelectPanel::sp_Range);
   EXPECT_EQ(panel.size(), QSize(353, 45));
   EXPECT_EQ(panel.OtherWidth(), 200);
   // Orientation swaps too, only in sp_Range and only on a change.
@@ -254,71 +289,76 @@ TEST(SelectPanel, StyleChangesSwapTheSizeWithTheKeptOne) {
   panel.SetUseVertical(true);
   EXPECT_EQ(panel.size(), QSize(200, 105));
   // Vertical range to list keeps the size: both use the other arrangement.
-  panel.SetStyle(sp_Discrete);
+  panel.SetStyle(TSelectPanel::sp_Discrete);
   EXPECT_EQ(panel.size(), QSize(200, 105));
   panel.SetUseVertical(false);  // no effect outside sp_Range
   EXPECT_TRUE(panel.UseVertical());
   // Loading from a stored form never swaps.
   TSelectPanel loading;
   loading.SetLoading(true);
-  loading.SetStyle(sp_Discrete);
+  loading.SetStyle(TSelectPanel::sp_Discrete);
   EXPECT_EQ(loading.size(), QSize(353, 45));
 }
 
 TEST(SelectPanel, StyleChangingCanVetoOrReplace) {
   TSelectPanel panel;
   std::vector<std::string> log;
-  panel.OnStyleChanging = [&](QObject* sender, TSelectStyle now, TSelectStyle& next, bool& accept) {
+  panel.OnStyleChanging = [&](QObject* sender, TSelectPanel::TSelectStyle now,
+                              TSelectPanel::TSelectStyle& next, bool& accept) {
     EXPECT_EQ(sender, &panel);
-    EXPECT_EQ(now, sp_Range);
+    EXPECT_EQ(now, TSelectPanel::sp_Range);
     log.push_back("changing");
-    if (next == sp_Discrete) accept = false;
-    if (next == sp_UserChoice) next = sp_Range;
+    if (next == TSelectPanel::sp_Discrete) accept = false;
+    if (next == TSelectPanel::sp_UserChoice) next = TSelectPanel::sp_Range;
   };
   QRect before = panel.RangePanel()->geometry();
-  panel.SetStyle(sp_Discrete);
-  EXPECT_EQ(panel.Style(), sp_Range);
+  panel.SetStyle(TSelectPanel::sp_Discrete);
+  EXPECT_EQ(panel.Style(), TSelectPanel::sp_Range);
   EXPECT_EQ(panel.size(), QSize(353, 45));
   EXPECT_EQ(panel.RangePanel()->geometry(), before);
   EXPECT_TRUE(panel.ListPanel()->isHidden());
 
-  panel.OnStyleChanging = [&](QObject*, TSelectStyle, TSelectStyle& next, bool&) {
-    if (next == sp_Discrete) next = sp_UserChoice;
+  panel.OnStyleChanging = [&](QObject*, TSelectPanel::TSelectStyle, TSelectPanel::TSelectStyle& next, bool&) {
+    if (next == TSelectPanel::sp_Discrete) next = TSelectPanel::sp_UserChoice;
   };
-  panel.OnStyleChange = [&](QObject*, TSelectStyle old_style, TSelectStyle new_style) {
-    EXPECT_EQ(old_style, sp_Range);
-    EXPECT_EQ(new_style, sp_UserChoice);
-    EXPECT_EQ(panel.Style(), sp_Range);              // Style takes the value after the event
-    EXPECT_FALSE(panel.TypeCheckBox()->isHidden());  // after the layout
-    log.push_back("change");
-  };
-  panel.SetStyle(sp_Discrete);
-  EXPECT_EQ(panel.Style(), sp_UserChoice);
+  QObject::connect(&panel, &TSelectPanel::OnStyleChange, &panel,
+                   [&](QObject*, TSelectPanel::TSelectStyle old_style, TSelectPanel::TSelectStyle new_style) {
+                     EXPECT_EQ(old_style, TSelectPanel::sp_Range);
+                     EXPECT_EQ(new_style, TSelectPanel::sp_UserChoice);
+                     EXPECT_EQ(panel.Style(),
+                               TSelectPanel::sp_Range);               // Style takes the value after the event
+                     EXPECT_FALSE(panel.TypeCheckBox()->isHidden());  // after the layout
+                     log.push_back("change");
+                   });
+  panel.SetStyle(TSelectPanel::sp_Discrete);
+  EXPECT_EQ(panel.Style(), TSelectPanel::sp_UserChoice);
   EXPECT_EQ(log, (std::vector<std::string>{"changing", "change"}));
 
   // Design mode raises neither event.
   TSelectPanel designed(nullptr, nullptr, true);
   bool raised = false;
-  designed.OnStyleChanging = [&](QObject*, TSelectStyle, TSelectStyle&, bool&) { raised = true; };
-  designed.SetStyle(sp_Discrete);
+  designed.OnStyleChanging = [&](QObject*, TSelectPanel::TSelectStyle, TSelectPanel::TSelectStyle&, bool&) {
+    raised = true;
+  };
+  designed.SetStyle(TSelectPanel::sp_Discrete);
   EXPECT_FALSE(raised);
-  EXPECT_EQ(designed.Style(), sp_Discrete);
+  EXPECT_EQ(designed.Style(), TSelectPanel::sp_Discrete);
 }
 
 TEST(SelectPanel, UserChoiceCheckBoxSwitchesPages) {
   Form form;
   TSelectPanel& panel = *form.panel;
-  panel.SetStyle(sp_UserChoice);
+  panel.SetStyle(TSelectPanel::sp_UserChoice);
   ASSERT_TRUE(ShowActive(&form));
   EXPECT_FALSE(panel.TypeCheckBox()->Checked());
   EXPECT_TRUE(panel.ListPanel()->isVisible());
   EXPECT_FALSE(panel.RangePanel()->isVisible());
   EXPECT_FALSE(panel.InRangeMode());
   int type_clicks = 0;
-  panel.OnTypeClick = [&](QObject* sender) {
+  QObject::connect(&panel, &TSelectPanel::OnTypeClick, &panel, [&](QObject* sender) {
     EXPECT_EQ(sender, &panel);
     ++type_clicks;
-  };
+  });
   QTest::mouseClick(panel.TypeCheckBox(), Qt::LeftButton);
   EXPECT_TRUE(panel.TypeCheckBox()->Checked());
   EXPECT_TRUE(panel.UserChoice());
@@ -330,7 +370,7 @@ TEST(SelectPanel, UserChoiceCheckBoxSwitchesPages) {
   EXPECT_TRUE(panel.ListPanel()->isVisible());
   EXPECT_EQ(type_clicks, 2);
   // Outside sp_UserChoice setting it does nothing.
-  panel.SetStyle(sp_Discrete);
+  panel.SetStyle(TSelectPanel::sp_Discrete);
   panel.SetUserChoice(true);
   EXPECT_FALSE(panel.UserChoice());
   EXPECT_EQ(type_clicks, 2);
@@ -338,22 +378,23 @@ TEST(SelectPanel, UserChoiceCheckBoxSwitchesPages) {
 
 TEST(SelectPanel, DuplicateRemovalByCheckDuplicate) {
   struct Case {
-    TCheckDuplicate value;
+    TSelectPanel::TCheckDuplicate value;
     QStringList left;
   };
-  for (const Case& c : {Case{cd_None, {"abc", "ABC", "abd"}}, Case{cd_CheckCase, {"abc", "ABC", "abd"}},
-                        Case{cd_CaseInsensitive, {"abc", "abd"}}}) {
+  for (const Case& c : {Case{TSelectPanel::cd_None, {"abc", "ABC", "abd"}},
+                        Case{TSelectPanel::cd_CheckCase, {"abc", "ABC", "abd"}},
+                        Case{TSelectPanel::cd_CaseInsensitive, {"abc", "abd"}}}) {
     TSelectPanel panel;
-    panel.SetStyle(sp_Discrete);
+    panel.SetStyle(TSelectPanel::sp_Discrete);
     panel.SetItems({{"abc"}, {"ABC"}, {"abd"}});
     panel.SetCheckDuplicate(c.value);
     EXPECT_EQ(Captions(panel), c.left) << c.value;
-    EXPECT_EQ(panel.SortListBox(), c.value != cd_None);
+    EXPECT_EQ(panel.SortListBox(), c.value != TSelectPanel::cd_None);
   }
   // In range mode nothing is removed.
   TSelectPanel range;
   range.SetItems({{"x"}, {"X"}});
-  range.SetCheckDuplicate(cd_CaseInsensitive);
+  range.SetCheckDuplicate(TSelectPanel::cd_CaseInsensitive);
   EXPECT_EQ(Captions(range), (QStringList{"x", "X"}));
 }
 
@@ -373,9 +414,9 @@ TEST(SelectPanel, CaseInsensitiveDuplicatesDifferInAsciiLettersOnly) {
   };
   for (const Case& c : cases) {
     TSelectPanel panel;
-    panel.SetStyle(sp_Discrete);
+    panel.SetStyle(TSelectPanel::sp_Discrete);
     panel.SetItems({{c.rows[0]}, {c.rows[1]}});
-    panel.SetCheckDuplicate(cd_CaseInsensitive);
+    panel.SetCheckDuplicate(TSelectPanel::cd_CaseInsensitive);
     EXPECT_EQ(Captions(panel), c.left) << c.rows.join(',').toStdString();
   }
 }
@@ -393,7 +434,7 @@ TEST(SelectPanel, LongListKeepsTheListRules) {
   rows.append({"x"});
   Form form;
   TSelectPanel& panel = *form.panel;
-  panel.SetStyle(sp_Discrete);
+  panel.SetStyle(TSelectPanel::sp_Discrete);
   panel.SetSortListBox(true);
   panel.SetItems(rows);
   panel.AddItem({"20000005"});
@@ -410,7 +451,7 @@ TEST(SelectPanel, LongListKeepsTheListRules) {
   QTreeWidget* list = panel.ListView();
   list->topLevelItem(100)->setSelected(true);
   list->setCurrentItem(list->topLevelItem(200), 0, QItemSelectionModel::NoUpdate);
-  panel.SetCheckDuplicate(cd_CaseInsensitive);
+  panel.SetCheckDuplicate(TSelectPanel::cd_CaseInsensitive);
   captions = Captions(panel);
   ASSERT_EQ(captions.size(), n + 1);
   EXPECT_EQ(captions.mid(4, 3), (QStringList{"20000004", "20000005", "20000006"}));
@@ -432,7 +473,7 @@ TEST(SelectPanel, LongListKeepsTheListRules) {
 TEST(SelectPanel, SortingByHeaderClickAndRowComparison) {
   Form form;
   TSelectPanel& panel = *form.panel;
-  panel.SetStyle(sp_Discrete);
+  panel.SetStyle(TSelectPanel::sp_Discrete);
   panel.SetColumnCaptions({"日期", "说明"});
   panel.SetShowColumnHeader(true);
   panel.SetItems({{"b", "2"}, {"a", "3"}, {"B", "1"}, {"c", "1"}});
@@ -476,7 +517,7 @@ TEST(SelectPanel, SortingByHeaderClickAndRowComparison) {
 TEST(SelectPanel, DeleteAndClearButtons) {
   Form form;
   TSelectPanel& panel = *form.panel;
-  panel.SetStyle(sp_Discrete);
+  panel.SetStyle(TSelectPanel::sp_Discrete);
   panel.SetItems({{"1"}, {"2"}, {"3"}, {"4"}});
   ASSERT_TRUE(ShowActive(&form));
   QTreeWidget* list = panel.ListView();
@@ -497,7 +538,7 @@ TEST(SelectPanel, DeleteAndClearButtons) {
   EXPECT_EQ(Captions(panel), (QStringList{"1", "4"}));
 
   QObject* cleared_by = nullptr;
-  panel.OnClearClick = [&](QObject* s) { cleared_by = s; };
+  QObject::connect(&panel, &TSelectPanel::OnClearClick, &panel, [&](QObject* s) { cleared_by = s; });
   QTest::mouseClick(panel.ClearButton(), Qt::LeftButton);
   EXPECT_TRUE(panel.Items().isEmpty());
   EXPECT_EQ(cleared_by, panel.ClearButton());
@@ -510,22 +551,23 @@ TEST(SelectPanel, LookUpButtonSendsTheRequestThenOnOpenWinClick) {
   form.log = &log;
   TSelectPanel& panel = *form.panel;
   ASSERT_TRUE(ShowActive(&form));
-  panel.OnOpenWinClick = [&](TSelectPanel* parent, QWidget* control) {
-    EXPECT_EQ(parent, &panel);
-    EXPECT_EQ(control, panel.BeginEdit());
-    EXPECT_TRUE(panel.BeginEdit()->hasFocus());
-    log.push_back("OnOpenWinClick");
-  };
+  const QMetaObject::Connection open_win = QObject::connect(&panel, &TSelectPanel::OnOpenWinClick, &panel,
+                                                            [&](TSelectPanel* parent, QWidget* control) {
+                                                              EXPECT_EQ(parent, &panel);
+                                                              EXPECT_EQ(control, panel.BeginEdit());
+                                                              EXPECT_TRUE(panel.BeginEdit()->hasFocus());
+                                                              log.push_back("OnOpenWinClick");
+                                                            });
   QTest::mouseClick(panel.BeginF2(), Qt::LeftButton);
   ASSERT_EQ(form.requests.size(), 1u);
   EXPECT_EQ(form.requests[0].first, 0);
   EXPECT_EQ(form.requests[0].second, panel.BeginEdit());
   EXPECT_EQ(log, (std::vector<std::string>{"request", "OnOpenWinClick"}));
 
-  panel.OnOpenWinClick = nullptr;
+  QObject::disconnect(open_win);
   QTest::mouseClick(panel.EndF2(), Qt::LeftButton);
   EXPECT_EQ(form.requests.back().second, panel.EndEdit());
-  panel.SetStyle(sp_Discrete);
+  panel.SetStyle(TSelectPanel::sp_Discrete);
   QTest::mouseClick(panel.ListF2(), Qt::LeftButton);
   EXPECT_EQ(form.requests.back().second, panel.ListView());
   EXPECT_EQ(form.requests.size(), 3u);
@@ -552,13 +594,13 @@ TEST(SelectPanel, LookUpGlyphIsSharedByTheThreeButtons) {
 TEST(SelectPanel, LeavingThePanelOrdersTheRange) {
   Form form;
   TSelectPanel& panel = *form.panel;
-  panel.SetValueType(vt_Number);
+  panel.SetValueType(TSelectPanel::vt_Number);
   ASSERT_TRUE(ShowActive(&form));
   std::vector<std::string> log;
-  panel.OnExit = [&](QObject* sender) {
+  QObject::connect(&panel, &TSelectPanel::OnExit, &panel, [&](QObject* sender) {
     EXPECT_EQ(sender, &panel);
     log.push_back(panel.BeginEdit()->text().toStdString() + "-" + panel.EndEdit()->text().toStdString());
-  };
+  });
   panel.BeginEdit()->setFocus();
   QTest::keyClicks(panel.BeginEdit(), "20");
   QTest::keyClick(panel.BeginEdit(), Qt::Key_Tab);  // to the end edit: still inside
@@ -573,7 +615,7 @@ TEST(SelectPanel, LeavingThePanelOrdersTheRange) {
   EXPECT_EQ(log, std::vector<std::string>{"3-20"});
 
   // The same texts as strings stay: "20" sorts before "3".
-  panel.SetValueType(vt_String);
+  panel.SetValueType(TSelectPanel::vt_String);
   panel.BeginEdit()->setText("20");
   panel.EndEdit()->setText("3");
   panel.BeginEdit()->setFocus();
@@ -586,7 +628,8 @@ TEST(SelectPanel, EditMaskKeepsTheTextsAndSetsBlankText) {
   panel.BeginEdit()->setText("20030101");
   panel.EndEdit()->setText("20031231");
   int changes = 0;
-  panel.BeginEdit()->OnChange = [&](QObject*) { ++changes; };
+  QObject::connect(panel.BeginEdit(), &TPellMaskEdit::OnChange, panel.BeginEdit(),
+                   [&](QObject*) { ++changes; });
   panel.SetEditMask("!9999/99/99;1;_");
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(panel.BlankText(), "//");
@@ -612,10 +655,10 @@ TEST(SelectPanel, EnabledGoesDownAndSetFocusPicksTheList) {
   EXPECT_TRUE(panel.BeginEdit()->isEnabled());  // set explicitly on every child
   EXPECT_TRUE(panel.ClearButton()->isEnabled());
 
-  panel.SetStyle(sp_Discrete);
+  panel.SetStyle(TSelectPanel::sp_Discrete);
   panel.SetFocus();
   EXPECT_TRUE(panel.ListView()->hasFocus());
-  panel.SetStyle(sp_Range);
+  panel.SetStyle(TSelectPanel::sp_Range);
   form.outside->setFocus();
   panel.SetFocus();
   EXPECT_TRUE(panel.hasFocus() || panel.isAncestorOf(QApplication::focusWidget()));
@@ -627,10 +670,10 @@ TEST(SelectPanel, SubControlEventsArePresentedAsThePanels) {
   ASSERT_TRUE(ShowActive(&form));
   std::vector<QObject*> clicks;
   std::vector<std::pair<QObject*, QPoint>> downs;
-  panel.OnClick = [&](QObject* s) { clicks.push_back(s); };
-  panel.OnMouseDown = [&](QObject* s, Qt::MouseButton, Qt::KeyboardModifiers, QPoint p) {
-    downs.emplace_back(s, p);
-  };
+  QObject::connect(&panel, &TSelectPanel::OnClick, &panel, [&](QObject* s) { clicks.push_back(s); });
+  QObject::connect(
+      &panel, &TSelectPanel::OnMouseDown, &panel,
+      [&](QObject* s, Qt::MouseButton, Qt::KeyboardModifiers, QPoint p) { downs.emplace_back(s, p); });
   QTest::mouseClick(panel.BeginLabel(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
   ASSERT_EQ(downs.size(), 1u);
   ASSERT_EQ(clicks.size(), 1u);
@@ -666,7 +709,7 @@ TEST(SelectPanel, SubControlEventsArePresentedAsThePanels) {
 TEST(SelectPanel, KeyEventsComeWithTheSubControlAsSender) {
   Form form;
   TSelectPanel& panel = *form.panel;
-  panel.SetStyle(sp_UserChoice);
+  panel.SetStyle(TSelectPanel::sp_UserChoice);
   ASSERT_TRUE(ShowActive(&form));
   std::vector<QObject*> downs, ups, presses;
   panel.OnKeyDown = [&](QObject* s, QKeyEvent*) { downs.push_back(s); };
@@ -694,14 +737,14 @@ TEST(SelectPanel, KeyEventsComeWithTheSubControlAsSender) {
 TEST(SelectPanel, ItemSelectReportsRowAndState) {
   Form form;
   TSelectPanel& panel = *form.panel;
-  panel.SetStyle(sp_Discrete);
+  panel.SetStyle(TSelectPanel::sp_Discrete);
   panel.SetItems({{"a"}, {"b"}});
   ASSERT_TRUE(ShowActive(&form));
   std::vector<std::pair<int, bool>> seen;
-  panel.OnItemSelect = [&](QObject*, QTreeWidgetItem*, int index, bool is_select) {
-    seen.emplace_back(index, is_select);
-  };
-  panel.OnItemChanging = [&](QObject*, QTreeWidgetItem* item, TItemChange, bool& allow) {
+  QObject::connect(
+      &panel, &TSelectPanel::OnItemSelect, &panel,
+      [&](QObject*, QTreeWidgetItem*, int index, bool is_select) { seen.emplace_back(index, is_select); });
+  panel.OnItemChanging = [&](QObject*, QTreeWidgetItem* item, TPellListView::TItemChange, bool& allow) {
     allow = item->text(0) != "b";
   };
   QTreeWidget* list = panel.ListView();
@@ -736,15 +779,15 @@ TEST(SelectPanel, CaptionsFromTheWordLists) {
 TEST(SelectPanel, Screenshots) {
   struct Look {
     const char* name;
-    TSelectStyle style;
+    TSelectPanel::TSelectStyle style;
     bool vertical;
     bool user_choice;
   };
-  for (Look l : {Look{"select_panel_range_horizontal", sp_Range, false, false},
-                 Look{"select_panel_range_vertical", sp_Range, true, false},
-                 Look{"select_panel_discrete", sp_Discrete, false, false},
-                 Look{"select_panel_user_choice_list", sp_UserChoice, false, false},
-                 Look{"select_panel_user_choice_range", sp_UserChoice, false, true}}) {
+  for (Look l : {Look{"select_panel_range_horizontal", TSelectPanel::sp_Range, false, false},
+                 Look{"select_panel_range_vertical", TSelectPanel::sp_Range, true, false},
+                 Look{"select_panel_discrete", TSelectPanel::sp_Discrete, false, false},
+                 Look{"select_panel_user_choice_list", TSelectPanel::sp_UserChoice, false, false},
+                 Look{"select_panel_user_choice_range", TSelectPanel::sp_UserChoice, false, true}}) {
     QWidget form;
     form.setAutoFillBackground(true);
     auto* panel = new TSelectPanel(&form);
@@ -759,7 +802,7 @@ TEST(SelectPanel, Screenshots) {
     panel->ListView()->topLevelItem(1)->setSelected(true);
     form.resize(panel->width() + 8, panel->height() + 8);
     ASSERT_TRUE(ShowActive(&form));
-    if (l.style == sp_UserChoice) {
+    if (l.style == TSelectPanel::sp_UserChoice) {
       // The check box stands inside the frame, clear of its top line, and the
       // pages start below it.
       EXPECT_GE(panel->TypeCheckBox()->y(), panel->contentsRect().top()) << l.name;

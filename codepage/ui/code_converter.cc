@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMetaProperty>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QToolTip>
 #include <QWidget>
@@ -11,7 +12,17 @@
 
 #include "codepage/ui/font_charset.h"
 #include "codepage/ui/qv_form.h"
-#include "codepage/ui/widgets.h"
+#include "codepage/ui/widgets/combo_box.h"
+#include "codepage/ui/widgets/db_navigator.h"
+#include "codepage/ui/widgets/list_box.h"
+#include "codepage/ui/widgets/list_view.h"
+#include "codepage/ui/widgets/main_menu.h"
+#include "codepage/ui/widgets/popup_menu.h"
+#include "codepage/ui/widgets/status_bar.h"
+#include "codepage/ui/widgets/string_align_grid.h"
+#include "codepage/ui/widgets/string_grid.h"
+#include "codepage/ui/widgets/tab_set.h"
+#include "codepage/ui/widgets/tree_view.h"
 #include "profile/quintor_ini.h"
 
 namespace qrv {
@@ -402,9 +413,10 @@ class HintSwitch : public QObject {
 
 void SetApplicationShowsHints(bool on) {
   if (qApp == nullptr) return;
-  static HintSwitch* hint_switch = nullptr;
-  if (hint_switch == nullptr || hint_switch->parent() != qApp) {
-    hint_switch = new HintSwitch(qApp);  // owned by the application object
+  // Owned by the application object; the guard empties when it goes.
+  static QPointer<HintSwitch> hint_switch;
+  if (hint_switch == nullptr) {
+    hint_switch = new HintSwitch(qApp);
     qApp->installEventFilter(hint_switch);
   }
   qApp->setProperty("ShowHint", on);

@@ -7,7 +7,10 @@
 
 #include "tests/support/qt/widget_test.h"
 #include "codepage/ui/qv_form.h"
-#include "codepage/ui/widgets.h"
+#include "codepage/ui/widgets/combo_box.h"
+#include "codepage/ui/widgets/list_view.h"
+#include "codepage/ui/widgets/status_bar.h"
+#include "codepage/ui/widgets/tab_set.h"
 #include "tests/support/installation_fixture.h"
 
 namespace qrv {

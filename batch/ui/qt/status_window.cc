@@ -1,7 +1,6 @@
 #include "batch/ui/qt/status_window.h"
 
 #include <QApplication>
-#include <QPainter>
 
 #include "platform/ascii_case.h"
 #include "platform/automation.h"
@@ -46,48 +45,7 @@ QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-TGauge::TGauge(QWidget* parent) : QWidget(parent) {}
-
-void TGauge::SetRange(int min, int max) {
-  min_ = min;
-  max_ = max;
-  update();
-}
-
-void TGauge::SetProgress(int progress) {
-  progress_ = progress;
-  update();
-}
-
-int TGauge::PercentDone() const {
-  if (max_ <= min_) return progress_ >= max_ ? 100 : 0;
-  long long p = (static_cast<long long>(progress_) - min_) * 100 / (static_cast<long long>(max_) - min_);
-  return static_cast<int>(p < 0 ? 0 : p > 100 ? 100 : p);
-}
-
-void TGauge::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  const QRect inner = rect().adjusted(1, 1, -1, -1);
-  painter.fillRect(rect(), palette().color(QPalette::Base));
-  painter.setPen(palette().color(QPalette::Mid));
-  painter.drawRect(rect().adjusted(0, 0, -1, -1));
-  const int filled = inner.width() * PercentDone() / 100;
-  const QRect bar(inner.left(), inner.top(), filled, inner.height());
-  painter.fillRect(bar, Qt::blue);
-  const QString text = QString::number(PercentDone()) + QLatin1Char('%');
-  painter.setFont(font());
-  painter.setClipRect(inner);
-  painter.setClipRect(bar, Qt::IntersectClip);
-  painter.setPen(Qt::white);
-  painter.drawText(inner, Qt::AlignCenter, text);
-  QRegion rest(inner);
-  rest -= QRegion(bar);
-  painter.setClipRegion(rest);
-  painter.setPen(Qt::blue);
-  painter.drawText(inner, Qt::AlignCenter, text);
-}
-
-TfrmStatus::TfrmStatus(const ProgressWindowRules& rules, QWidget* parent)
+TfrmStatusWindow::TfrmStatusWindow(const ProgressWindowRules& rules, QWidget* parent)
     : TQVForm(parent, rules.converter),
       Bevel1(Own<QFrame>(this)),
       StatusBar(Own<TGauge>(this)),
@@ -118,18 +76,18 @@ TfrmStatus::TfrmStatus(const ProgressWindowRules& rules, QWidget* parent)
   Label1->adjustSize();
 }
 
-TfrmStatus::~TfrmStatus() {
+TfrmStatusWindow::~TfrmStatusWindow() {
   if (ThroughLanguageObjects()) {
     HeldLanguageObjects().server.Clear();
     HeldLanguageObjects().client.Clear();
   }
 }
 
-bool TfrmStatus::ThroughLanguageObjects() const {
+bool TfrmStatusWindow::ThroughLanguageObjects() const {
   return QvConverter->Rules().language == TextConversion::kLanguageObjects;
 }
 
-void TfrmStatus::EnsureLanguageObject(const std::string& upper_kind) {
+void TfrmStatusWindow::EnsureLanguageObject(const std::string& upper_kind) {
   const bool server = upper_kind == "B" || upper_kind == "R" || upper_kind == "T";
   QvConverter->SetDesignType(server ? dtServer : dtClient);
   // The object of this window's profile kind, never the other kind's.
@@ -140,7 +98,7 @@ void TfrmStatus::EnsureLanguageObject(const std::string& upper_kind) {
   SetLanguageObject(object);
 }
 
-void TfrmStatus::Start(const std::string& kind, const std::string& id, int min, int max) {
+void TfrmStatusWindow::Start(const std::string& kind, const std::string& id, int min, int max) {
   const std::string upper = UpperAscii(kind);
   if (ThroughLanguageObjects()) EnsureLanguageObject(upper);
   std::string caption, label;
@@ -170,7 +128,7 @@ void TfrmStatus::Start(const std::string& kind, const std::string& id, int min, 
   QApplication::processEvents();
 }
 
-void TfrmStatus::Step() {
+void TfrmStatusWindow::Step() {
   StatusBar->SetProgress(StatusBar->Progress() + 1);
   QApplication::processEvents();
 }

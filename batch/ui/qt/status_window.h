@@ -1,7 +1,8 @@
-// TfrmStatus: the progress window of the batch phase on the desktop, a form
-// of the UI library derived from TQVForm. It shows which job and queue entry
-// is being processed (captions by job kind) and a gauge with the share of the
-// rows done. The plug-in reaches it through the C interface of
+// TfrmStatusWindow: the progress window of the batch phase on the desktop, a
+// form of the UI library derived from TQVForm; it shows what the batch
+// module's TfrmStatus (batch/ui/status_form.h) keeps: which job and queue
+// entry is being processed (captions by job kind) and a gauge with the share
+// of the rows done. The plug-in reaches it through the C interface of
 // batch/ui/status_window_api.h, with its build's rules (ProgressWindowRules).
 //
 // Designs: the compact one has a client area of 424 x 55, single border with
@@ -28,41 +29,20 @@
 #include <string>
 
 #include "batch/ui/status_window_api.h"
+#include "batch/ui/qt/gauge.h"
 #include "codepage/ui/qv_form.h"
-#include "codepage/ui/widgets.h"
+#include "codepage/ui/widgets/label.h"
 
 namespace qrv::ui {
 
-// A horizontal bar with the percentage of its range, drawn in blue on the
-// window colour; the percentage is white where the bar covers it.
-class QRV_EXPORT TGauge : public QWidget {
-  Q_OBJECT
-  Q_PROPERTY(QFont Font READ font WRITE setFont)
- public:
-  explicit TGauge(QWidget* parent = nullptr);
-  int MinValue() const { return min_; }
-  int MaxValue() const { return max_; }
-  int Progress() const { return progress_; }
-  void SetRange(int min, int max);
-  void SetProgress(int progress);
-  // The progress's share of the range in percent, 0..100.
-  int PercentDone() const;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  int min_ = 0, max_ = 100, progress_ = 0;
-};
-
-class QRV_EXPORT TfrmStatus : public TQVForm {
+class QRV_EXPORT TfrmStatusWindow : public TQVForm {
   Q_OBJECT
  public:
   // A hidden window of the design and with the converter `rules` give. The
   // converter's failure (through the language library: the library missing)
   // propagates as Exception.
-  explicit TfrmStatus(const ProgressWindowRules& rules = {}, QWidget* parent = nullptr);
-  ~TfrmStatus() override;
+  explicit TfrmStatusWindow(const ProgressWindowRules& rules = {}, QWidget* parent = nullptr);
+  ~TfrmStatusWindow() override;
 
   // Captions for the kind (compared in upper case; the caption uses the kind
   // as given) and the identifier, gauge range min..max at 0, conversion,

@@ -44,7 +44,7 @@ extern "C" QRV_EXPORT void* QrvStatusCreate(const qrv::ProgressWindowRules* rule
       CopyError(reason, error, error_size);
       return nullptr;
     }
-    return new qrv::ui::TfrmStatus(rules != nullptr ? *rules : qrv::ProgressWindowRules{});
+    return new qrv::ui::TfrmStatusWindow(rules != nullptr ? *rules : qrv::ProgressWindowRules{});
   } catch (const std::exception& e) {
     CopyError(e.what(), error, error_size);
   } catch (...) {
@@ -56,7 +56,7 @@ extern "C" QRV_EXPORT void* QrvStatusCreate(const qrv::ProgressWindowRules* rule
 extern "C" QRV_EXPORT int QrvStatusStart(void* window, const char* kind, const char* id, int min, int max,
                                          char* error, size_t error_size) {
   try {
-    static_cast<qrv::ui::TfrmStatus*>(window)->Start(kind, id, min, max);
+    static_cast<qrv::ui::TfrmStatusWindow*>(window)->Start(kind, id, min, max);
     return 0;
   } catch (const std::exception& e) {
     CopyError(e.what(), error, error_size);
@@ -68,12 +68,12 @@ extern "C" QRV_EXPORT int QrvStatusStart(void* window, const char* kind, const c
 
 extern "C" QRV_EXPORT void QrvStatusStep(void* window) {
   try {
-    static_cast<qrv::ui::TfrmStatus*>(window)->Step();
+    static_cast<qrv::ui::TfrmStatusWindow*>(window)->Step();
   } catch (...) {
     // A repaint that fails costs the picture, not the run.
   }
 }
 
 extern "C" QRV_EXPORT void QrvStatusDestroy(void* window) {
-  delete static_cast<qrv::ui::TfrmStatus*>(window);
+  delete static_cast<qrv::ui::TfrmStatusWindow*>(window);
 }

@@ -87,7 +87,7 @@ TEST_F(StatusWindowTest, CaptionsByKindInBothDesigns) {
     const bool second = design.large();
     for (const Case& c : cases) {
       SCOPED_TRACE(design.name + " " + c.kind);
-      TfrmStatus w(design.rules);
+      TfrmStatusWindow w(design.rules);
       EXPECT_FALSE(w.isVisible());
       w.Start(c.kind, "0001", 0, 10);
       EXPECT_TRUE(w.isVisible());
@@ -112,7 +112,7 @@ TEST_F(StatusWindowTest, CaptionsByKindInBothDesigns) {
 
 TEST_F(StatusWindowTest, RangeZeroToThreeIsFullAfterThreeSteps) {
   for (const Design& design : kDesigns) {
-    TfrmStatus w(design.rules);
+    TfrmStatusWindow w(design.rules);
     w.Start("B", "0042", 0, 3);
     for (int i = 0; i < 3; ++i) w.Step();
     EXPECT_EQ(w.StatusBar->Progress(), 3);
@@ -134,14 +134,14 @@ TEST_F(StatusWindowTest, TextsAreConvertedForBig5Screens) {
     Big5Installation(true, big5_system);
     for (const Design& design : kDesigns) {
       SCOPED_TRACE(design.name + (big5_system ? " on a 950 system" : ""));
-      TfrmStatus w(design.rules);
+      TfrmStatusWindow w(design.rules);
       w.Start("B", "0001", 0, 3);
       EXPECT_EQ(w.Label1->text().toStdString(), "批處理處理進度-[0001]");
       EXPECT_EQ(w.windowTitle().toStdString(), big5_system ? "批處理進度顯示" : "批处理进度显示");
       if (big5_system) Save(w, "status_" + design.name + "_big5");
       // Another kind: the second build switches to the client profile and
       // its object.
-      TfrmStatus other(design.rules);
+      TfrmStatusWindow other(design.rules);
       other.Start("Q", "0002", 0, 3);
       EXPECT_EQ(other.Label1->text().toStdString(), "Q作業處理進度-[0002]");
     }
@@ -163,10 +163,10 @@ TEST_F(StatusWindowTest, EachKindConvertsThroughItsOwnLanguageObject) {
                         Case{"LingoC.Class1", "X", "X作業處理進度-[0001]", "B"}}) {
     SCOPED_TRACE(c.registered);
     Big5Installation(true, false, c.registered);
-    TfrmStatus first(kSecondBuild);
+    TfrmStatusWindow first(kSecondBuild);
     first.Start(c.kind, "0001", 0, 3);
     EXPECT_EQ(first.Label1->text().toStdString(), c.label);
-    TfrmStatus other(kSecondBuild);
+    TfrmStatusWindow other(kSecondBuild);
     EXPECT_THROW(other.Start(c.other_kind, "0002", 0, 3), Exception);
   }
 }
@@ -175,13 +175,13 @@ TEST_F(StatusWindowTest, EachKindConvertsThroughItsOwnLanguageObject) {
 // when it cannot be created, Start fails.
 TEST_F(StatusWindowTest, SecondBuildStartFailsWithoutItsLanguageObject) {
   Big5Installation(false, false);
-  TfrmStatus w(kSecondBuild);
+  TfrmStatusWindow w(kSecondBuild);
   EXPECT_THROW(w.Start("B", "0001", 0, 3), Exception);
-  TfrmStatus client(kSecondBuild);
+  TfrmStatusWindow client(kSecondBuild);
   EXPECT_THROW(client.Start("X", "0001", 0, 3), Exception);
 
   WriteFile(srv_ + "/QuintorS.ini", "[CodePage]\r\nUICodePage=936\r\n");
-  TfrmStatus plain(kSecondBuild);
+  TfrmStatusWindow plain(kSecondBuild);
   plain.Start("B", "0001", 0, 3);
   EXPECT_EQ(plain.Label1->text().toStdString(), "批处理处理进度-[0001]");
 }

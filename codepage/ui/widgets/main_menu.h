@@ -1,0 +1,25 @@
+// TMainMenu: a window's menu bar. "OwnerDraw" draws the entries with the
+// application's menu font (whose character set the converter sets) rather
+// than leaving the font to the style.
+#ifndef QRV_CODEPAGE_UI_WIDGETS_MAIN_MENU_H_
+#define QRV_CODEPAGE_UI_WIDGETS_MAIN_MENU_H_
+
+#include <QMenuBar>
+
+namespace qrv {
+
+class TMainMenu : public QMenuBar {
+  Q_OBJECT
+  Q_PROPERTY(bool OwnerDraw READ OwnerDraw WRITE SetOwnerDraw)
+ public:
+  using QMenuBar::QMenuBar;
+  bool OwnerDraw() const { return owner_draw_; }
+  void SetOwnerDraw(bool on);
+
+ private:
+  bool owner_draw_ = false;
+};
+
+}  // namespace qrv
+
+#endif  // QRV_CODEPAGE_UI_WIDGETS_MAIN_MENU_H_
