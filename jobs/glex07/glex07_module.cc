@@ -12,8 +12,8 @@
 #include "platform/codepage.h"
 #include "platform/os.h"
 #include "platform/plain_names.h"
-#include "platform/string_list.h"
 #include "platform/printable_text.h"
+#include "platform/string_list.h"
 #include "util/conditions.h"
 #include "util/lib_strs.h"
 
@@ -236,12 +236,12 @@ bool TdmGlex07::DoOneBatch() {
 // ---- progress ---------------------------------------------------------------
 
 bool TdmGlex07::WriteShowingFile(const Variant& file_name, bool (TdmGlex07::*writer)()) {
-  ShowWork(file_name.ToText());
+  ShowWork({file_name.ToText()});
   return (this->*writer)();
 }
 
 int64_t TdmGlex07::VoucherRowsToShow() {
-  if (!WorkShown()) return 0;
+  if (!WorkShown()) return -1;
   // Only a courtesy for the progress line: a count that fails shows no total.
   try {
     qryTemp->Close();
@@ -254,14 +254,12 @@ int64_t TdmGlex07::VoucherRowsToShow() {
     return n;
   } catch (const std::exception&) {
     qryTemp->Close();
-    return 0;
+    return -1;
   }
 }
 
 void TdmGlex07::ShowVoucherRows(int64_t rows, int64_t total) {
-  std::string text = VoucherFile.ToText() + " " + std::to_string(rows);
-  if (total > 0) text += "/" + std::to_string(total);
-  ShowWork(text + " lines");
+  ShowWork({VoucherFile.ToText(), rows, total});
 }
 
 void TdmGlex07::AfterAllBatch() {
