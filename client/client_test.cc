@@ -507,6 +507,8 @@ TEST_F(LongExport, ProgressCancelAndCloseDuringARun) {
   EXPECT_TRUE(window.StateLabel()->text().contains("cancelled")) << window.StateLabel()->text().toStdString();
   EXPECT_TRUE(window.StateLabel()->text().contains("previous complete set"));
   EXPECT_FALSE(window.Outcome()->toPlainText().contains("Interface files in"));
+  EXPECT_TRUE(window.Outcome()->toPlainText().contains("SIGTERM"))
+      << window.Outcome()->toPlainText().toStdString();
   SaveScreenshot(&window, "qrvclient_cancelled");
   EXPECT_EQ(OutputNames(), names);
   size_t i = 0;

@@ -284,15 +284,22 @@ void ClientWindow::RunEnded(ExportRun::Outcome outcome) {
     outcome_->setPlainText(text);
     StartValidation();
   } else {
-    progress_->setRange(0, 1);
-    progress_->setValue(0);
+    // The bar stays where the run stopped; a busy bar stops.
+    if (progress_->maximum() == 0) progress_->setRange(0, 1);
     if (outcome == ExportRun::Outcome::kCancelled) {
       state_label_->setText(
           QStringLiteral("The export was cancelled: the output directory keeps its previous complete set."));
     } else {
       state_label_->setText(QStringLiteral("The export failed (exit status %1).").arg(run_->ExitCode()));
     }
-    outcome_->setPlainText(causes + (causes.isEmpty() || stdout_text.isEmpty() ? "" : "\n") + stdout_text);
+    QString text = causes;
+    if (text.isEmpty()) {
+      text = outcome == ExportRun::Outcome::kCancelled
+                 ? QStringLiteral("qrvbatch was ended by SIGTERM and wrote nothing on standard error.")
+                 : QStringLiteral("qrvbatch wrote nothing on standard error.");
+    }
+    if (!stdout_text.isEmpty()) text += QLatin1Char('\n') + stdout_text;
+    outcome_->setPlainText(text);
     validation_->Clear(QStringLiteral("No check: the export did not complete."));
   }
   Q_EMIT runFinished(outcome);

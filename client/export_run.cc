@@ -88,6 +88,10 @@ bool ExportRun::Start(const Variant& params) {
   QStringList args = {QStringLiteral("run"), entry_file_.fileName(), QStringLiteral("--progress-fd"),
                       QString::number(kChildStreamFd)};
   if (!plugin_.isEmpty()) args << QStringLiteral("--plugin") << plugin_;
+  // The window shows the progress: the host shows it nowhere else.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QRV_PROGRESS"), QStringLiteral("none"));
+  process_.setProcessEnvironment(env);
   process_.start(host_, args);
   const bool started = process_.waitForStarted(30000);
   ::close(child_end);  // the child holds its own copy

@@ -73,7 +73,8 @@ void ValidationView::Show(const QJsonObject& report) {
         p.value(QStringLiteral("kind")).toString(), p.value(QStringLiteral("message")).toString()};
     for (int c = 0; c < kColumns; ++c) problems_->setItem(r, c, new QTableWidgetItem(cells[c]));
   }
-  problems_->resizeColumnsToContents();
+  // The text takes the room the others leave.
+  for (int c = 0; c < kText; ++c) problems_->resizeColumnToContents(c);
 
   QStringList period_labels;
   BarChart::Series debit{tr("Debit"), kDebit, {}}, credit{tr("Credit"), kCredit, {}};

@@ -27,7 +27,7 @@ class ProgressStreamTest : public ::testing::Test {
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path().string() + "/qrvstream" + std::to_string(getpid());
     SyntheticLedgerSize size;
-    size.accounts = 200;
+    size.accounts = 1000;
     size.vouchers = 25000;  // 100,000 lines: many updates of the voucher file
     InstallationOptions options;
     options.dir = dir_;
@@ -48,8 +48,8 @@ class ProgressStreamTest : public ::testing::Test {
     EXPECT_EQ(pipe(fds), 0);
     const pid_t pid = fork();
     if (pid == 0) {
+      if (fds[0] != 3) close(fds[0]);  // else dup2 replaces it
       dup2(fds[1], 3);
-      close(fds[0]);
       setenv("QRV_REGISTRY", paths_.registry_file.c_str(), 1);
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
@@ -112,7 +112,7 @@ TEST_F(ProgressStreamTest, VoucherRowsRiseToTheirTotal) {
                                              kVoucherFileName}));
   ASSERT_GE(voucher_rows.size(), 3u);
   for (size_t i = 1; i < voucher_rows.size(); ++i) EXPECT_LE(voucher_rows[i - 1], voucher_rows[i]) << i;
-  EXPECT_GE(voucher_total, 100000);
+  EXPECT_GE(voucher_total, 95000);  // one voucher in fifty is not posted
   EXPECT_EQ(voucher_rows.back(), voucher_total);
 }
 
