@@ -116,12 +116,12 @@ TEST_F(ProgressStreamTest, VoucherRowsRiseToTheirTotal) {
   EXPECT_EQ(voucher_rows.back(), voucher_total);
 }
 
-// The reader closes the stream after its first line: the run goes on and
+// The reader closes the stream after its first read: the run goes on and
 // puts its files in place.
 TEST_F(ProgressStreamTest, AReaderThatGoesAwayDoesNotEndTheRun) {
   int status = -1;
   const std::vector<std::string> lines = Run(1, &status);
-  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_GE(lines.size(), 1u);  // one read may bring more than one line
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_TRUE(std::filesystem::exists(paths_.output_dir + kVoucherFileName));
 }
