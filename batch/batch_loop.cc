@@ -75,7 +75,7 @@ void TdmBatch::RunNoLoop() {
   if (failure) std::rethrow_exception(failure);
 }
 
-void TdmBatch::ShowWork(const std::string& detail) {
+void TdmBatch::ShowWork(const WorkDetail& detail) {
   if (frmStatus) frmStatus->ShowDetail(detail);
 }
 

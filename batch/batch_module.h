@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "batch/dialect.h"
+#include "batch/ui/progress_sink.h"
 #include "platform/automation.h"
 #include "platform/db/database.h"
 #include "platform/plugin_library.h"
@@ -154,9 +155,9 @@ class TdmBatch {
   // query does not have.
   bool IsKeyEmpty(db::Query& query, const std::string& key_fields);
   // The work within the current batch row, shown beside the progress gauge
-  // (e.g. the file being written and its lines so far). A no-op outside the
+  // (the file being written and its lines so far). A no-op outside the
   // batch phase.
-  void ShowWork(const std::string& detail);
+  void ShowWork(const WorkDetail& detail);
   // Whether ShowWork is shown anywhere; work done only for it can be skipped
   // otherwise.
   bool WorkShown() const;

@@ -1,20 +1,26 @@
 #include "client/client_window.h"
 
-#include <QCoreApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cstdlib>
+#include <algorithm>
 
 #include "client/condition_value.h"
 #include "client/lookup_window.h"
+#include "client/remembered_parameters.h"
+#include "client/validation_view.h"
 #include "client/voucher_dates.h"
 #include "codepage/ui/widgets/button.h"
 #include "codepage/ui/widgets/group_box.h"
@@ -56,8 +62,11 @@ constexpr EntryField kEntryFields[] = {{0, "队列 Queue"},
 
 }  // namespace
 
-ClientWindow::ClientWindow(const Variant& entry, std::string plugin, QWidget* parent)
-    : TQVForm(parent), entry_(entry), plugin_(std::move(plugin)) {
+ClientWindow::ClientWindow(const Variant& entry, std::string host, std::string plugin, QWidget* parent)
+    : TQVForm(parent),
+      entry_(RememberedParameters(CurrentInstallation(), entry)),
+      host_(std::move(host)),
+      plugin_(std::move(plugin)) {
   setWindowTitle(QStringLiteral("QRV 总帐导出 General ledger export"));
   Chooser = [this](const QString& title, const QStringList& values, const QString& current) {
     return LookupWindow::Choose(this, title, values, current);
@@ -102,10 +111,35 @@ ClientWindow::ClientWindow(const Variant& entry, std::string plugin, QWidget* pa
   }
 
   run_button_ = Own<TButton>(QStringLiteral("执行 Run"), this);
-  connect(run_button_, &QPushButton::clicked, this, [this] { Run(); });
+  connect(run_button_, &QPushButton::clicked, this, &ClientWindow::Run);
+  cancel_button_ = Own<TButton>(QStringLiteral("取消 Cancel"), this);
+  cancel_button_->setEnabled(false);
+  connect(cancel_button_, &QPushButton::clicked, this, &ClientWindow::Cancel);
+
+  // The run as it goes: a bar, the file being written, its rows of total.
+  auto* progress_box = Own<TGroupBox>(QStringLiteral("进度 Progress"), this);
+  progress_ = new QProgressBar(progress_box);
+  progress_->setRange(0, 1);
+  progress_->setValue(0);
+  file_label_ = new QLabel(progress_box);
+  rows_label_ = new QLabel(progress_box);
+  state_label_ = new QLabel(QStringLiteral("Press Run to export the ledger."), progress_box);
+  state_label_->setWordWrap(true);
+  auto* progress_row = new QHBoxLayout;
+  progress_row->addWidget(progress_, 1);
+  progress_row->addWidget(file_label_);
+  progress_row->addWidget(rows_label_);
+  progress_row->addWidget(cancel_button_);
+  auto* progress_layout = new QVBoxLayout(progress_box);
+  progress_layout->addLayout(progress_row);
+  progress_layout->addWidget(state_label_);
+
   outcome_ = new QPlainTextEdit(this);
   outcome_->setReadOnly(true);
-  outcome_->setPlaceholderText(QStringLiteral("Press Run to export the ledger."));
+  outcome_->setMaximumHeight(130);
+  validation_ = new ValidationView(this);
+  validator_ = new QProcess(this);
+  connect(validator_, &QProcess::finished, this, &ClientWindow::ValidationEnded);
 
   auto* top = new QHBoxLayout;
   top->addWidget(parameters, 1);
@@ -116,10 +150,24 @@ ClientWindow::ClientWindow(const Variant& entry, std::string plugin, QWidget* pa
   top->addLayout(right);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
+  layout->addWidget(progress_box);
   layout->addWidget(Own<TLabel>(QStringLiteral("结果 Outcome"), this));
-  layout->addWidget(outcome_, 1);
-  resize(760, 700);
+  layout->addWidget(outcome_);
+  layout->addWidget(Own<TLabel>(QStringLiteral("文件检查 Check of the files"), this));
+  layout->addWidget(validation_, 1);
+  resize(1000, 960);
   ConvertOnce();
+}
+
+ClientWindow::~ClientWindow() {
+  // The children go first: a run still going is ended (export_run.h), and
+  // the validator with it.
+  delete run_;
+  if (validator_->state() != QProcess::NotRunning) {
+    validator_->blockSignals(true);
+    validator_->kill();
+    validator_->waitForFinished(5000);
+  }
 }
 
 QLineEdit* ClientWindow::AddField(QFormLayout* form, const QString& label, const Variant& value) {
@@ -160,41 +208,150 @@ QString ClientWindow::OutputDirectory() const {
          QLatin1Char('/');
 }
 
-RunOutcome ClientWindow::Run() {
-  outcome_->setPlainText(QStringLiteral("Running the export..."));
-  run_button_->setEnabled(false);
-  QCoreApplication::processEvents();
-  // The plug-in shows its progress in its window while the export runs; it
-  // falls back to no window by itself when the UI library cannot be loaded.
-  setenv("QRV_PROGRESS", "window", 1);
-  RunOutcome outcome = RunPlugin(plugin_, Parameters());
-  run_button_->setEnabled(true);
-  QString text;
-  if (!outcome.loaded) {
-    text = QStringLiteral("The export did not run: ") + QString::fromStdString(outcome.load_error);
-  } else {
-    bool ok = ExitStatus(outcome) == 0;
-    text += ok ? QStringLiteral("The export succeeded.\n") : QStringLiteral("The export failed.\n");
-    if (outcome.raised)
-      text += QStringLiteral("The job raised: ") + QString::fromStdString(outcome.error) + "\n";
-    text += QStringLiteral("Result:  ") + QString::fromStdString(outcome.result_text) + "\n";
-    text += QStringLiteral("Message: ") + QString::fromStdString(outcome.message_text) + "\n";
+bool ClientWindow::Running() const { return run_ != nullptr && run_->Running(); }
+
+bool ClientWindow::Run() {
+  if (Running()) return false;
+  const Variant params = Parameters();
+  RememberParameters(CurrentInstallation(), params);
+  delete run_;
+  run_ = new ExportRun(QString::fromStdString(host_), QString::fromStdString(plugin_), this);
+  connect(run_, &ExportRun::progressed, this, &ClientWindow::ShowProgress);
+  connect(run_, &ExportRun::finished, this, &ClientWindow::RunEnded);
+  outcome_->clear();
+  validation_->Clear();
+  file_label_->clear();
+  rows_label_->clear();
+  progress_->setRange(0, 0);  // busy until the first numbers come
+  if (!run_->Start(params)) {
+    progress_->setRange(0, 1);
+    state_label_->setText(QStringLiteral("The export did not start."));
+    outcome_->setPlainText(run_->ErrorText());
+    return false;
+  }
+  state_label_->setText(QStringLiteral("Exporting..."));
+  SetRunning(true);
+  return true;
+}
+
+void ClientWindow::Cancel() {
+  if (!Running()) return;
+  state_label_->setText(QStringLiteral("Cancelling..."));
+  cancel_button_->setEnabled(false);
+  run_->Cancel();
+}
+
+void ClientWindow::SetRunning(bool running) {
+  run_button_->setEnabled(!running);
+  cancel_button_->setEnabled(running);
+}
+
+void ClientWindow::ShowProgress(const ProgressUpdate& update) {
+  if (!update.file.isEmpty()) file_label_->setText(update.file);
+  if (update.rows_total > 0) {
+    // The bar counts in thousands where the rows would not fit its int range.
+    const qint64 scale = update.rows_total > 1000000000 ? 1000 : 1;
+    progress_->setRange(0, static_cast<int>(update.rows_total / scale));
+    progress_->setValue(static_cast<int>(std::min(update.rows_done, update.rows_total) / scale));
+    rows_label_->setText(QStringLiteral("%L1 of %L2 rows").arg(update.rows_done).arg(update.rows_total));
+  } else if (update.rows_done >= 0) {
+    rows_label_->setText(QStringLiteral("%L1 rows").arg(update.rows_done));
+  } else if (update.phase == QLatin1String("file")) {
+    progress_->setRange(0, 0);
+    rows_label_->clear();
+  }
+}
+
+void ClientWindow::RunEnded(ExportRun::Outcome outcome) {
+  SetRunning(false);
+  const QString stdout_text = run_->StandardOutput().trimmed();
+  const QString causes = run_->ErrorLines().join(QLatin1Char('\n'));
+  if (outcome == ExportRun::Outcome::kSucceeded) {
+    progress_->setRange(0, 1);
+    progress_->setValue(1);
+    state_label_->setText(QStringLiteral("The export succeeded."));
+    QString text = stdout_text + QLatin1Char('\n');
     // The files of a failed run are those of an earlier one: named only after success.
-    QString dir = ok ? OutputDirectory() : QString();
-    if (!dir.isEmpty()) {
+    if (const QString dir = OutputDirectory(); !dir.isEmpty()) {
       text += QStringLiteral("Interface files in ") + dir + ":\n";
       for (int index : {1, 4, 5, 7}) {
-        QString name = JobText(index);
-        QFileInfo file(dir + name);
+        const QString name = JobText(index);
+        const QFileInfo file(dir + name);
         text += QStringLiteral("  ") + name +
-                (file.exists() ? QStringLiteral("  (%1 bytes)").arg(file.size())
+                (file.exists() ? QStringLiteral("  (%L1 bytes)").arg(file.size())
                                : QStringLiteral("  (missing)")) +
                 "\n";
       }
     }
+    outcome_->setPlainText(text);
+    StartValidation();
+  } else {
+    // The bar stays where the run stopped; a busy bar stops.
+    if (progress_->maximum() == 0) progress_->setRange(0, 1);
+    if (outcome == ExportRun::Outcome::kCancelled) {
+      state_label_->setText(
+          QStringLiteral("The export was cancelled: the output directory keeps its previous complete set."));
+    } else {
+      state_label_->setText(QStringLiteral("The export failed (exit status %1).").arg(run_->ExitCode()));
+    }
+    QString text = causes;
+    if (text.isEmpty()) {
+      text = outcome == ExportRun::Outcome::kCancelled
+                 ? QStringLiteral("qrvbatch was ended by SIGTERM and wrote nothing on standard error.")
+                 : QStringLiteral("qrvbatch wrote nothing on standard error.");
+    }
+    if (!stdout_text.isEmpty()) text += QLatin1Char('\n') + stdout_text;
+    outcome_->setPlainText(text);
+    validation_->Clear(QStringLiteral("No check: the export did not complete."));
   }
-  outcome_->setPlainText(text);
-  return outcome;
+  Q_EMIT runFinished(outcome);
+  if (close_after_run_) close();
+}
+
+void ClientWindow::StartValidation() {
+  const QString dir = OutputDirectory();
+  if (dir.isEmpty()) {
+    validation_->Clear(QStringLiteral("No check: the output directory is not known."));
+    Q_EMIT validationShown();
+    return;
+  }
+  validation_->Clear(QStringLiteral("Checking the files..."));
+  TQuintorIniS ini;
+  const QString code_page = ini.DBCodePage == "950" ? QStringLiteral("950") : QStringLiteral("936");
+  validator_->start(QString::fromStdString(host_), {QStringLiteral("validate"), dir, QStringLiteral("--json"),
+                                                    QStringLiteral("--code-page"), code_page});
+}
+
+void ClientWindow::ValidationEnded(int /*exit_code*/, QProcess::ExitStatus /*status*/) {
+  const QByteArray out = validator_->readAllStandardOutput();
+  const QJsonDocument doc = QJsonDocument::fromJson(out);
+  if (doc.isObject()) {
+    validation_->Show(doc.object());
+  } else {
+    validation_->Clear(QStringLiteral("The files cannot be checked: ") +
+                       QString::fromUtf8(validator_->readAllStandardError()).trimmed());
+  }
+  Q_EMIT validationShown();
+}
+
+void ClientWindow::closeEvent(QCloseEvent* event) {
+  if (!Running()) {
+    TQVForm::closeEvent(event);
+    return;
+  }
+  event->ignore();
+  if (close_after_run_) return;  // already cancelling
+  const auto answer =
+      QMessageBox::question(this, windowTitle(),
+                            QStringLiteral("An export is running. Cancel it and close the window?\n"
+                                           "The output directory keeps its previous complete set."),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  if (answer != QMessageBox::Yes || !Running()) {
+    if (answer == QMessageBox::Yes) close();
+    return;
+  }
+  close_after_run_ = true;
+  Cancel();
 }
 
 bool ClientWindow::event(QEvent* event) {

@@ -1,6 +1,6 @@
 // qrvclient: the desktop client. Shows the job parameters of a queue entry
-// and a selection panel for the voucher dates, and runs the export through
-// the batch plug-in.
+// and a selection panel for the voucher dates, and runs the export as a
+// child process of the host (qrvbatch beside it), then checks the files.
 //
 //   qrvclient [--entry FILE] [--plugin FILE] [--screenshot PNG [--run]]
 //
@@ -9,15 +9,18 @@
 // qrvbatch demo). QRV_REGISTRY names the registry file; when it is unset,
 // the one of the entry's installation is taken.
 // --screenshot renders the window offscreen after start-up (after the run
-// with --run) into PNG and exits: 0 when written (and the run committed).
+// and the check of its files with --run) into PNG and exits: 0 when written
+// (and the run succeeded).
 // A display that cannot be opened ends the client with status 2 and the reason.
 #include <limits.h>
 #include <stdlib.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -106,12 +109,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qrvclient: %s\n", e.what());
     return 2;
   }
-  std::string plugin = parser.isSet(plugin_option) ? parser.value(plugin_option).toStdString()
-                                                   : qrv::PrivateLibraryDir() + "/GLEX07S.so";
+  // Empty: the host's own default plug-in.
+  std::string plugin = parser.isSet(plugin_option) ? Absolute(parser.value(plugin_option).toStdString()) : "";
+  const std::string host = qrv::ExecutableDir() + "/qrvbatch";
 
   std::unique_ptr<qrv::ClientWindow> owned;
   try {
-    owned = std::make_unique<qrv::ClientWindow>(entry, plugin);
+    owned = std::make_unique<qrv::ClientWindow>(entry, host, plugin);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qrvclient: %s\n", e.what());
     return 2;
@@ -123,9 +127,16 @@ int main(int argc, char** argv) {
   int status = 0;
   QApplication::processEvents();
   if (parser.isSet(run_option)) {
-    qrv::RunOutcome outcome = window.Run();
-    std::printf("Result:  %s\nMessage: %s\n", outcome.result_text.c_str(), outcome.message_text.c_str());
-    status = qrv::ExitStatus(outcome);
+    QEventLoop loop;
+    qrv::ExportRun::Outcome outcome = qrv::ExportRun::Outcome::kNotStarted;
+    QObject::connect(&window, &qrv::ClientWindow::runFinished, &loop, [&](qrv::ExportRun::Outcome o) {
+      outcome = o;
+      if (o != qrv::ExportRun::Outcome::kSucceeded) loop.quit();
+    });
+    QObject::connect(&window, &qrv::ClientWindow::validationShown, &loop, &QEventLoop::quit);
+    if (window.Run()) loop.exec();
+    std::printf("%s\n", window.Outcome()->toPlainText().toStdString().c_str());
+    status = outcome == qrv::ExportRun::Outcome::kSucceeded ? 0 : 3;
   }
   QApplication::processEvents();
   QString file = parser.value(screenshot_option);

@@ -13,6 +13,7 @@
 #include "demo/sqlite_file.h"
 #include "platform/env/env.h"
 #include "platform/exception.h"
+#include "platform/json_text.h"
 #include "platform/os.h"
 #include "platform/plain_names.h"
 #include "profile/db_kind.h"
@@ -70,23 +71,6 @@ std::string RegString(const std::string& s) {
   for (char c : s) {
     if (c == '\\' || c == '"') out += '\\';
     out += c;
-  }
-  return out + "\"";
-}
-
-std::string JsonString(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
   }
   return out + "\"";
 }

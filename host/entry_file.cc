@@ -1,10 +1,13 @@
 #include "host/entry_file.h"
 
+#include <charconv>
+#include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 
 #include "host/entry_shape.h"
 #include "platform/exception.h"
+#include "platform/json_text.h"
 #include "platform/printable_text.h"
 #include "platform/regular_file.h"
 
@@ -116,6 +119,40 @@ Variant ReadEntryFile(const std::string& path) {
   } catch (const Exception& e) {
     throw Exception(path + ": " + e.Message());
   }
+}
+
+std::string EntryJson(const Variant& v) {
+  switch (v.type()) {
+    case VarType::kEmpty:
+      return "{\"empty\": true}";
+    case VarType::kNull:
+      return "null";
+    case VarType::kBoolean:
+      return v.AsBool() ? "true" : "false";
+    case VarType::kString:
+      return JsonString(v.str());
+    case VarType::kArray: {
+      if (v.DimCount() != 1 || (v.HighBound() >= v.LowBound() && v.LowBound() != 0))
+        throw Exception("An entry holds only one-dimensional arrays from index 0");
+      std::string out = "[";
+      for (int i = v.LowBound(); i <= v.HighBound(); ++i)
+        out += (i > v.LowBound() ? ", " : "") + EntryJson(v.At(i));
+      return out + "]";
+    }
+    default:
+      break;
+  }
+  if (v.IsIntegral()) return std::to_string(v.AsInt64());
+  // The shortest text that reads back as the same double, whatever the C
+  // library's locale, with a fraction so that it is read as a floating-point
+  // number again.
+  const double d = v.AsDouble();
+  if (!std::isfinite(d)) throw Exception("An entry holds no infinite or undefined number");
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, d).ptr;
+  std::string out(text, end);
+  if (out.find_first_of(".e") == std::string::npos) out += ".0";
+  return out;
 }
 
 }  // namespace qrv

@@ -23,6 +23,11 @@ inline constexpr int64_t kMaxEntryBytes = int64_t{64} << 20;
 // column of a syntax error, or naming the element that is not allowed (an
 // object other than {"empty": true}, a text holding a NUL character).
 Variant ParseEntry(const std::string& json_text);
+// The text of an entry for `params`, which ParseEntry reads back as the same
+// array (texts, integers, floating-point numbers, booleans, Null, Empty and
+// one-dimensional arrays; a date or currency is written as its number).
+// Raises qrv::Exception for an array that does not start at index 0.
+std::string EntryJson(const Variant& params);
 // Reads and parses an entry file; the message names the file. Refuses what
 // is not a regular file (without waiting on a FIFO) and a file larger than
 // kMaxEntryBytes.

@@ -1,14 +1,16 @@
 // qrvbatch: the host. Loads a batch plug-in and runs one queue entry, or sets
 // up the demo installation and runs its export.
 //
-//   qrvbatch run ENTRY.json [--plugin FILE] [--window]
+//   qrvbatch run ENTRY.json [--plugin FILE] [--window] [--progress-fd N]
 //   qrvbatch demo [DIR] [--setup-only] [--postgresql CONNECTION]
 //   qrvbatch scramble            (the password on standard input)
 //   qrvbatch validate DIR [--description FILE] [--code-page 936|950] [--json]
 //   qrvbatch --version
 #include "host/qrvbatch.h"
 
+#include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -36,7 +38,8 @@ namespace {
 
 std::string DefaultPlugin() { return qrv::PrivateLibraryDir() + "/GLEX07S.so"; }
 
-// What --help says after the options: the exit statuses and the environment.
+// What --help says after the options: the exit statuses, the environment and
+// the progress stream.
 constexpr char kHelpFooter[] = R"(Exit status:
   0  the run committed and rolled nothing back
   1  the job raised an exception
@@ -52,8 +55,17 @@ Environment:
   TMPDIR        where the database puts its temporary sort files (default /var/tmp, then /tmp)
   QRV_PROGRESS  where the plug-in shows its progress: "window" a desktop window (needs DISPLAY,
                 WAYLAND_DISPLAY or QT_QPA_PLATFORM), "none" nowhere, else a line on a terminal
+  QRV_PROGRESS_FD  a file descriptor to which the plug-in writes its progress as JSON lines besides
+                that (run --progress-fd sets it)
   QRV_OUTPUT_LOCK_WAIT  seconds an export waits while another one writes into the same output
-                directory (default 60))";
+                directory (default 60)
+
+Progress stream (run --progress-fd N): one JSON object per line, each with the whole state,
+  {"phase":"file","file":"PZ.TXT","rows_done":4096,"rows_total":500000,"step":1,"steps":1}
+  phase  "start" the batch phase began, "step" its next row, "file" work on a file, "end" it is over
+  file   the file being written (null before the first); rows_done, rows_total: its rows written
+         and to write (null where not counted or not known); rows_done never decreases within a
+         file. step, steps: batch rows done and to do. The outcome is the exit status.)";
 
 void PrintOutcome(const qrv::RunOutcome& outcome) {
   std::cout << "Result:  " << outcome.result_text << "\n";
@@ -159,6 +171,11 @@ int qrv::QrvbatchMain(int argc, char** argv) {
   run->add_flag("--window", window,
                 "show the progress in a desktop window (sets QRV_PROGRESS=window for the plug-in); without a "
                 "display the progress line is shown instead");
+  int progress_fd = -1;
+  run->add_option("--progress-fd", progress_fd,
+                  "also write the progress as JSON lines to this open file descriptor (see below); the "
+                  "terminal line or window stays")
+      ->check(CLI::NonNegativeNumber);
 
   std::string demo_dir;
   bool setup_only = false;
@@ -204,6 +221,15 @@ int qrv::QrvbatchMain(int argc, char** argv) {
   }
   if (*run) {
     if (window) setenv("QRV_PROGRESS", "window", 1);
+    if (progress_fd >= 0) {
+      if (fcntl(progress_fd, F_GETFD) == -1) {
+        std::cerr << "qrvbatch: --progress-fd " << progress_fd << ": not an open file descriptor\n";
+        return 2;
+      }
+      setenv("QRV_PROGRESS_FD", std::to_string(progress_fd).c_str(), 1);
+      // A reader of the stream that goes away ends the stream, not the run.
+      signal(SIGPIPE, SIG_IGN);
+    }
     return RunEntry(entry, plugin);
   }
   if (*validate) return qrv::validate::Validate(check, std::cout, std::cerr);

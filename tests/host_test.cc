@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "host/entry_file.h"
 #include "tests/golden_ledger.h"
 #include "tests/support/e2e_installation.h"
 
@@ -34,9 +35,7 @@ class HostTest : public ::testing::Test {
 
   // Runs the host with arguments; returns the exit status, output in *out.
   int Host(const std::string& args, std::string* out) const { return RunHostCommand(args, out); }
-  bool NothingRan() const {
-    return !Exists(inst_.LogDir()) && !Exists(inst_.OutputDir());
-  }
+  bool NothingRan() const { return !Exists(inst_.LogDir()) && !Exists(inst_.OutputDir()); }
   E2EInstallation inst_;
 };
 
@@ -118,12 +117,9 @@ TEST_F(HostTest, EntryFilesThatCannotBeAnEntryAreRefused) {
     std::string path;
     const char* message;
   } cases[] = {
-      {deep, "is nested deeper than 8 arrays"},
-      {root, "is not a regular file"},
-      {"/dev/zero", "is not a regular file"},
-      {fifo, "is not a regular file"},
-      {huge, "is larger than 64 MiB"},
-      {root + "/missing.json", "Cannot read the queue entry"},
+      {deep, "is nested deeper than 8 arrays"}, {root, "is not a regular file"},
+      {"/dev/zero", "is not a regular file"},   {fifo, "is not a regular file"},
+      {huge, "is larger than 64 MiB"},          {root + "/missing.json", "Cannot read the queue entry"},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -200,3 +196,30 @@ TEST_F(HostTest, VersionAndHelp) {
 
 }  // namespace
 }  // namespace qrv::testing
+
+namespace qrv {
+namespace {
+
+// The entry the desktop client writes reads back as the same parameters.
+TEST(EntryJsonTest, ReadsBackAsTheSameEntry) {
+  Variant job = Variant::ArrayOf({Variant(), "GLEX07.TXT", Variant::Null(), 2003, int64_t{1} << 40, 0.1,
+                                  1e300, -2.0, true, Variant::ArrayOf({"\x04", "2003\"01\\01", "\t\n\x01"})});
+  const Variant entry = Variant::ArrayOf({"0001", "DEMO01", "用户", job, "DEMO01", "A"});
+  const std::string text = EntryJson(entry);
+  const Variant back = ParseEntry(text);
+  EXPECT_EQ(EntryJson(back), text);
+  const Variant& read_job = back.At(3);
+  EXPECT_TRUE(read_job.At(0).IsEmpty());
+  EXPECT_TRUE(read_job.At(2).IsNull());
+  EXPECT_EQ(read_job.At(4).AsInt64(), int64_t{1} << 40);
+  EXPECT_EQ(read_job.At(5).type(), VarType::kDouble);
+  EXPECT_EQ(read_job.At(5).AsDouble(), 0.1);
+  EXPECT_EQ(read_job.At(7).type(), VarType::kDouble);  // -2.0 stays a floating-point number
+  EXPECT_EQ(read_job.At(9).At(1).AsString(), "2003\"01\\01");
+  EXPECT_EQ(read_job.At(9).At(2).AsString(), "\t\n\x01");
+  EXPECT_EQ(back.At(2).AsString(), "用户");
+  EXPECT_THROW(EntryJson(Variant::Array(1, 2)), Exception);
+}
+
+}  // namespace
+}  // namespace qrv

@@ -6,9 +6,20 @@
 #ifndef QRV_BATCH_UI_PROGRESS_SINK_H_
 #define QRV_BATCH_UI_PROGRESS_SINK_H_
 
+#include <cstdint>
 #include <string>
 
 namespace qrv {
+
+// The work within the current step: the file being written and how many of
+// its rows are done.
+struct WorkDetail {
+  std::string file;
+  int64_t rows_done = -1;   // -1: rows are not counted
+  int64_t rows_total = -1;  // -1: not known
+  // As the progress line shows it: "PZ.TXT", "PZ.TXT 120000/1000000 lines".
+  std::string Text() const;
+};
 
 class ProgressSink {
  public:
@@ -22,10 +33,9 @@ class ProgressSink {
   virtual void Stepped(int position) = 0;
   // The window is destroyed; a drawn line is finished.
   virtual void Finished() = 0;
-  // What the current step is doing, shown beside the gauge ("PZ.TXT
-  // 120000/1000000 lines"); replaces the detail before. A sink that shows no
-  // detail ignores it.
-  virtual void Detailed(const std::string& /*detail*/) {}
+  // What the current step is doing, shown beside the gauge; replaces the
+  // detail before. A sink that shows no detail ignores it.
+  virtual void Detailed(const WorkDetail& /*detail*/) {}
   // Whether details are shown at all, so that a job can skip work (a count)
   // that only a shown detail needs.
   virtual bool ShowsDetail() const { return false; }

@@ -39,7 +39,7 @@ void TfrmStatus::Step() {
   if (visible_ && sink_) sink_->Stepped(position_);
 }
 
-void TfrmStatus::ShowDetail(const std::string& detail) {
+void TfrmStatus::ShowDetail(const WorkDetail& detail) {
   if (visible_ && sink_) sink_->Detailed(detail);
 }
 

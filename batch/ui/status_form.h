@@ -26,7 +26,7 @@ class TfrmStatus {
   // Position + 1.
   void Step();
   // The work within the current step, shown beside the gauge while visible.
-  void ShowDetail(const std::string& detail);
+  void ShowDetail(const WorkDetail& detail);
   // Whether a detail would be shown anywhere.
   bool DetailShown() const { return visible_ && sink_ && sink_->ShowsDetail(); }
 

@@ -34,11 +34,12 @@ std::string FormatDuration(int64_t seconds) {
 // Terminal columns of a code point: two for the East Asian wide and
 // full-width ranges, one otherwise.
 int ColumnsOf(char32_t c) {
-  const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
-                    (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
-                    (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-                    (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
-                    (c >= 0x20000 && c <= 0x3FFFD);
+  const bool wide =
+      (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
+      (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+      (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+      (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+      (c >= 0x20000 && c <= 0x3FFFD);
   return wide ? 2 : 1;
 }
 
@@ -126,8 +127,8 @@ void TerminalProgress::Stepped(int position) {
   if (position >= max_ || now - drawn_at_ >= kRedrawInterval) Draw(now);
 }
 
-void TerminalProgress::Detailed(const std::string& detail) {
-  detail_ = detail;
+void TerminalProgress::Detailed(const WorkDetail& detail) {
+  detail_ = detail.Text();
   if (!enabled_) return;
   pending_ = true;
   const auto now = clock_();
@@ -150,7 +151,8 @@ void TerminalProgress::Draw(std::chrono::steady_clock::time_point now) {
   if (detail_.empty()) {
     line = FormatLine(label_, min_, max_, position_, now - started_at_);
   } else {
-    line = FormatLine(label_, min_, max_, position_, std::chrono::steady_clock::duration::zero()) + "  " + detail_;
+    line = FormatLine(label_, min_, max_, position_, std::chrono::steady_clock::duration::zero()) + "  " +
+           detail_;
   }
   // One column short of the width: a line that fills the last column makes
   // some terminals wrap, and the next carriage return would not reach it.

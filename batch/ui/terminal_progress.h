@@ -39,7 +39,7 @@ class TerminalProgress : public ProgressSink {
   void Started(const std::string& caption, const std::string& label, int min, int max) override;
   void Stepped(int position) override;
   void Finished() override;
-  void Detailed(const std::string& detail) override;
+  void Detailed(const WorkDetail& detail) override;
   bool ShowsDetail() const override { return enabled_; }
 
   // Whether the sink draws at all (its output is a terminal).

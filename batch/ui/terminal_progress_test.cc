@@ -145,11 +145,11 @@ TEST_F(TerminalProgressPty, DetailIsThrottledAndCutToTheTerminalWidth) {
   s.Stepped(1);
   Drain(master_);
   clock.Advance(milliseconds(100));
-  s.Detailed("PZ.TXT 4096/196000 lines");
+  s.Detailed({"PZ.TXT", 4096, 196000});
   // 43 columns: the label's seven characters take two each; no rate beside a detail.
   EXPECT_EQ(Drain(master_), "\r批处理处理进度-[0001]  1/1  100%  PZ.TXT 40\x1b[K");
   clock.Advance(milliseconds(50));
-  s.Detailed("PZ.TXT 8192/196000 lines");
+  s.Detailed({"PZ.TXT", 8192, 196000});
   EXPECT_EQ(Drain(master_), "");  // within a tenth of a second
   s.Finished();                   // the undrawn detail is drawn at the end
   EXPECT_EQ(Drain(master_), "\r批处理处理进度-[0001]  1/1  100%  PZ.TXT 81\x1b[K\n");
@@ -162,12 +162,9 @@ TEST(TerminalProgressFormat, FitToWidth) {
     const char* fitted;
   } cases[] = {
       {"abcdef", 0, "abcdef"},  // width unknown: uncut
-      {"abcdef", 6, "abcdef"},
-      {"abcdef", 4, "abcd"},
-      {"进度ab", 4, "进度"},
-      {"进度ab", 3, "进"},  // a wide character never half shown
-      {"a进度", 2, "a"},
-      {"aé", 2, "aé"},  // two bytes, one column
+      {"abcdef", 6, "abcdef"}, {"abcdef", 4, "abcd"},
+      {"进度ab", 4, "进度"},   {"进度ab", 3, "进"},  // a wide character never half shown
+      {"a进度", 2, "a"},       {"aé", 2, "aé"},      // two bytes, one column
   };
   for (const auto& c : cases) EXPECT_EQ(TerminalProgress::FitToWidth(c.line, c.columns), c.fitted) << c.line;
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "batch/ui/json_progress.h"
+#include "batch/ui/progress_tee.h"
 #include "batch/ui/terminal_progress.h"
 #include "platform/string_list.h"
 
@@ -108,13 +110,16 @@ void WindowProgress::Finished() {
   if (line_ != nullptr) line_->Finished();
 }
 
-void WindowProgress::Detailed(const std::string& detail) {
+void WindowProgress::Detailed(const WorkDetail& detail) {
   if (line_ != nullptr) line_->Detailed(detail);
 }
 
 bool WindowProgress::ShowsDetail() const { return line_ != nullptr && line_->ShowsDetail(); }
 
-std::unique_ptr<ProgressSink> MakeProgressSink(const ProgressWindowRules& rules) {
+namespace {
+
+// Where the progress is shown, as QRV_PROGRESS says.
+std::unique_ptr<ProgressSink> ShownSink(const ProgressWindowRules& rules) {
   static bool said_no_display = false;
   static bool said_no_window = false;
   const char* mode = std::getenv("QRV_PROGRESS");
@@ -132,6 +137,15 @@ std::unique_ptr<ProgressSink> MakeProgressSink(const ProgressWindowRules& rules)
     }
   }
   return MakeDefaultProgressSink();
+}
+
+}  // namespace
+
+std::unique_ptr<ProgressSink> MakeProgressSink(const ProgressWindowRules& rules) {
+  std::unique_ptr<ProgressSink> shown = ShownSink(rules);
+  std::unique_ptr<ProgressSink> stream = MakeProgressStream();
+  if (!stream) return shown;
+  return std::make_unique<ProgressTee>(std::move(shown), std::move(stream));
 }
 
 }  // namespace qrv

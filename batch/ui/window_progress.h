@@ -4,7 +4,8 @@
 //
 // MakeProgressSink chooses where a run's progress goes, by the environment
 // variable QRV_PROGRESS: "window" the desktop window, "none" nowhere,
-// anything else (or unset) the terminal line. A window needs a display
+// anything else (or unset) the terminal line. QRV_PROGRESS_FD adds the
+// JSON progress stream (json_progress.h) beside it. A window needs a display
 // (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set, the last for instance
 // "offscreen") that answers (the UI library checks that before it starts
 // Qt); without one, or without the UI library, the progress falls back to
@@ -41,7 +42,7 @@ class WindowProgress : public ProgressSink {
   void Started(const std::string& caption, const std::string& label, int min, int max) override;
   void Stepped(int position) override;
   void Finished() override;
-  void Detailed(const std::string& detail) override;
+  void Detailed(const WorkDetail& detail) override;
   bool ShowsDetail() const override;
 
  private:
@@ -60,7 +61,8 @@ class WindowProgress : public ProgressSink {
 // Whether a window can be shown: DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set.
 bool DisplayAvailable();
 
-// The sink of a run, as QRV_PROGRESS says; a window is made with `rules`.
+// The sink of a run (a window is made with `rules`): where QRV_PROGRESS says,
+// and besides that the JSON progress stream when QRV_PROGRESS_FD asks for it.
 std::unique_ptr<ProgressSink> MakeProgressSink(const ProgressWindowRules& rules);
 
 }  // namespace qrv

@@ -121,6 +121,10 @@ class DataFileChecker {
   void TakeBalance(int64_t line);
   void TakeVoucherRecord(int64_t line);
   void CloseVoucher();
+  // The entry of report_.by_period for a voucher of this date (the inner
+  // text of its date field); the entry of number 0 when it lies in no
+  // period, added at the end when first needed.
+  size_t PeriodOf(std::string_view date);
   static std::string_view Inner(std::string_view quoted) {
     return quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"'
                ? quoted.substr(1, quoted.size() - 2)
@@ -152,8 +156,11 @@ class DataFileChecker {
     std::string key;          // date, type and number, tab-separated, each a BoundedKey
     int64_t first_line = 0, last_line = 0;
     DecimalSum debit, credit;
+    size_t period = 0;  // its entry in report_.by_period
   } voucher_;
   std::string key_;
+  std::string period_date_;  // the date PeriodOf looked up last: records come by date
+  size_t period_ = 0;        // and its entry
 };
 
 FileSummary DataFileChecker::Check(InputFile file, const std::string& path) {
@@ -561,6 +568,8 @@ void DataFileChecker::TakeVoucherRecord(int64_t line) {
     voucher_.key = key_;
     voucher_.first_line = line;
     voucher_.debit = voucher_.credit = DecimalSum();
+    voucher_.period = PeriodOf(Inner(fields_[static_cast<size_t>(date_)]));
+    ++report_.by_period[voucher_.period].vouchers;
   }
   voucher_.last_line = line;
   // An empty amount is a side left empty; a malformed one was reported.
@@ -573,7 +582,31 @@ void DataFileChecker::TakeVoucherRecord(int64_t line) {
     amount.Add(text);
     (debit ? voucher_.debit : voucher_.credit).Add(amount);
     (debit ? report_.debit_total : report_.credit_total).Add(amount);
+    PeriodTotal& period = report_.by_period[voucher_.period];
+    (debit ? period.debit : period.credit).Add(amount);
   }
+}
+
+size_t DataFileChecker::PeriodOf(std::string_view date) {
+  if (!period_date_.empty() && date == period_date_) return period_;
+  std::vector<PeriodTotal>& periods = report_.by_period;
+  size_t found = periods.size();
+  int64_t day = 0;
+  if (ParseIsoDate(date, day)) {
+    for (size_t i = 0; i < periods.size(); ++i) {
+      if (periods[i].number != 0 && periods[i].first_day <= day && day <= periods[i].last_day) {
+        found = i;
+        break;
+      }
+    }
+  }
+  if (found == periods.size()) {
+    if (periods.empty() || periods.back().number != 0) periods.push_back({});
+    found = periods.size() - 1;
+  }
+  period_date_.assign(date);
+  period_ = found;
+  return found;
 }
 
 void DataFileChecker::CloseVoucher() {

@@ -513,6 +513,7 @@ void DescriptionReader::CheckPeriods() {
     have_previous = true;
     previous_end = end;
     spans.emplace_back(start, end);
+    d_.period_spans.push_back({number, start, end});
   }
   CheckCurrentPeriod(spans);
 }

@@ -39,10 +39,18 @@ struct DataFileLayout {
   int Find(std::string_view key) const;
 };
 
+// One period that could be read: its number and its first and last day
+// (day counts, field_text.h).
+struct PeriodSpan {
+  int64_t number = 0;
+  int64_t first_day = 0, last_day = 0;
+};
+
 struct Description {
   int64_t lines = 0;
   std::string year;
   int64_t periods = 0;
+  std::vector<PeriodSpan> period_spans;  // in the order of the file
   // The data sections in the order of the file; only those with a file name.
   std::vector<DataFileLayout> files;
 };

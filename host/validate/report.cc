@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "host/validate/field_text.h"
 #include "platform/printable_text.h"
 
 namespace qrv::validate {
@@ -127,6 +128,16 @@ void WriteJson(const Report& r, std::ostream& out) {
                           {"accounts", c.accounts},
                           {"total", JsonAmount(c.total, r.balance_decimals)}});
   }
+  json periods = json::array();
+  for (const PeriodTotal& p : r.by_period) {
+    const bool in_none = p.number == 0;
+    periods.push_back({{"period", in_none ? json(nullptr) : json(p.number)},
+                       {"first_day", in_none ? json(nullptr) : json(IsoDate(p.first_day))},
+                       {"last_day", in_none ? json(nullptr) : json(IsoDate(p.last_day))},
+                       {"vouchers", p.vouchers},
+                       {"debit_total", JsonAmount(p.debit, r.amount_decimals)},
+                       {"credit_total", JsonAmount(p.credit, r.amount_decimals)}});
+  }
   json doc = {
       {"directory", r.directory},
       {"code_page", r.code_page},
@@ -139,6 +150,7 @@ void WriteJson(const Report& r, std::ostream& out) {
       {"vouchers", r.vouchers},
       {"debit_total", JsonAmount(r.debit_total, r.amount_decimals)},
       {"credit_total", JsonAmount(r.credit_total, r.amount_decimals)},
+      {"vouchers_by_period", std::move(periods)},
       {"opening_balances_by_category", std::move(categories)},
       {"unlisted_categories", {{"count", r.unlisted_categories}, {"accounts", r.unlisted_category_accounts}}},
       {"errors", r.Errors()},

@@ -43,6 +43,14 @@ struct CategoryTotal {
   DecimalSum total;
 };
 
+// The vouchers of one accounting period: those whose date lies in it.
+struct PeriodTotal {
+  int64_t number = 0;                   // as the description file numbers it; 0: the vouchers in no period
+  int64_t first_day = 0, last_day = 0;  // day counts (field_text.h); unset for number 0
+  int64_t vouchers = 0;
+  DecimalSum debit, credit;
+};
+
 class Report {
  public:
   // Problems of one file and kind beyond this many are counted, not listed:
@@ -79,6 +87,10 @@ class Report {
   std::vector<FileSummary> files;
   int64_t vouchers = 0;
   DecimalSum debit_total, credit_total;
+  // The vouchers by period: one entry for each period the description file
+  // declares readably, in its order, then one of number 0 when some vouchers
+  // lie in no period (or have no readable date).
+  std::vector<PeriodTotal> by_period;
   int amount_decimals = 2;  // the declared decimals of the voucher amounts
   int balance_decimals = 2;
   // Opening balances of leaf accounts by category: the first

@@ -172,6 +172,8 @@ int Validate(const Options& options, std::ostream& out, std::ostream& err) {
   report.year = description.year;
   report.periods = description.periods;
   report.files.push_back({description_name, "description", true, description.lines, 0});
+  for (const PeriodSpan& span : description.period_spans)
+    report.by_period.push_back({span.number, span.first_day, span.last_day, 0, {}, {}});
   if (!HasDataSections(description))
     SuggestCodePage(description_path, description_name, options.code_page, report);
 

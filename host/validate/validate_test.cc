@@ -215,6 +215,48 @@ TEST_F(ValidateTest, ValidGbkSetHasNoProblemsAndItsSummary) {
   EXPECT_EQ(r["opening_balances_by_category"], expected);
 }
 
+// Vouchers by period: each voucher in the period of its date, with its
+// debit and credit; one whose date lies in no period (or is no date) in the
+// entry of period null, after the declared ones.
+TEST_F(ValidateTest, VouchersAreSummedByPeriod) {
+  Set set;
+  set.vouchers.push_back(
+      "\"1001\"\t\"2003-02-28\"\t\"记\"\t\"R10002\"\t1\t\"\"\t7\t0\t0\t0\t0\t0\t\"RMB\"\t1");
+  set.vouchers.push_back(
+      "\"2001\"\t\"2003-02-28\"\t\"记\"\t\"R10002\"\t1\t\"\"\t0\t7\t0\t0\t0\t0\t\"RMB\"\t1");
+  set.vouchers.push_back(
+      "\"1001\"\t\"2004-01-02\"\t\"记\"\t\"R10003\"\t1\t\"\"\t5\t0\t0\t0\t0\t0\t\"RMB\"\t1");
+  set.vouchers.push_back(
+      "\"2001\"\t\"2004-01-02\"\t\"记\"\t\"R10003\"\t1\t\"\"\t0\t4\t0\t0\t0\t0\t\"RMB\"\t1");
+  set.vouchers.push_back(
+      "\"1001\"\t\"2003-13-01\"\t\"记\"\t\"R10004\"\t1\t\"\"\t1\t0\t0\t0\t0\t0\t\"RMB\"\t1");
+  Write(set);
+  int status;
+  json r = Check(&status);
+  const json& periods = r["vouchers_by_period"];
+  ASSERT_EQ(periods.size(), 13u) << r.dump(2);
+  EXPECT_EQ(periods[0], (json{{"period", 1},
+                              {"first_day", "2003-01-01"},
+                              {"last_day", "2003-01-31"},
+                              {"vouchers", 1},
+                              {"debit_total", 100.0},
+                              {"credit_total", 100.0}}));
+  EXPECT_EQ(periods[1]["vouchers"], 2);
+  EXPECT_EQ(periods[1]["debit_total"], 307.25);
+  EXPECT_EQ(periods[1]["credit_total"], 307.25);
+  EXPECT_EQ(periods[2]["vouchers"], 0);
+  EXPECT_EQ(periods[11]["last_day"], "2003-12-31");
+  EXPECT_EQ(periods[12], (json{{"period", nullptr},
+                               {"first_day", nullptr},
+                               {"last_day", nullptr},
+                               {"vouchers", 2},
+                               {"debit_total", 6.0},
+                               {"credit_total", 4.0}}));
+  int64_t vouchers = 0;
+  for (const auto& p : periods) vouchers += p["vouchers"].get<int64_t>();
+  EXPECT_EQ(vouchers, r["vouchers"]);
+}
+
 TEST_F(ValidateTest, Big5SetValidatesOnlyInCodePage950) {
   Write(Set{}, "950", Traditional);
   int status;

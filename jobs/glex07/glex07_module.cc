@@ -259,7 +259,7 @@ bool TdmGlex07::DoOneBatch() {
 // ---- the writers --------------------------------------------------------------
 
 bool TdmGlex07::Write(const Variant& file_name, RunWriter run_writer) {
-  ShowWork(file_name.ToText());
+  ShowWork({file_name.ToText()});
   try {
     RunLogEntries log(*this);
     const glex07::ExportTarget target(*outputs_, log, CodePageEncoder::For(DBCodePage),
@@ -319,7 +319,7 @@ void TdmGlex07::RunVoucherWriter(const glex07::ExportTarget& target) {
 // ---- progress -----------------------------------------------------------------
 
 int64_t TdmGlex07::VoucherRowsToShow() {
-  if (!WorkShown()) return 0;
+  if (!WorkShown()) return -1;
   // Only a courtesy for the progress line: a count that fails shows no total.
   try {
     OpenTemp(VoucherCountSQL, {});
@@ -328,14 +328,12 @@ int64_t TdmGlex07::VoucherRowsToShow() {
     return n;
   } catch (const std::exception&) {
     qryTemp->Close();
-    return 0;
+    return -1;
   }
 }
 
 void TdmGlex07::ShowVoucherRows(int64_t rows, int64_t total) {
-  std::string text = VoucherFile.ToText() + " " + std::to_string(rows);
-  if (total > 0) text += "/" + std::to_string(total);
-  ShowWork(text + " lines");
+  ShowWork({VoucherFile.ToText(), rows, total});
 }
 
 void TdmGlex07::AfterAllBatch() {

@@ -86,9 +86,9 @@ class TdmGlex07 : public TdmBatch {
   glex07::DescriptionValues ValuesForDescription() const;
 
   // The number of voucher rows the voucher statement reads (a count query),
-  // or 0 when no progress is shown, which saves the count.
+  // or -1 (not known) when no progress is shown, which saves the count.
   int64_t VoucherRowsToShow();
-  // Shows the voucher rows written so far out of `total` (0: unknown).
+  // Shows the voucher rows written so far out of `total` (-1: not known).
   void ShowVoucherRows(int64_t rows, int64_t total);
   std::string VoucherCountSQL;
 
