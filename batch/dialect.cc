@@ -11,13 +11,22 @@ namespace {
 // database in the installation's one database, so it shares SQLite's prefix
 // and stamp forms; the server is asked for its time, and no version check is
 // made.
+//
+// A read snapshot: on PostgreSQL a read-only transaction at repeatable read,
+// which there is snapshot isolation; on SQL Server snapshot isolation (the
+// database must allow it: ALLOW_SNAPSHOT_ISOLATION ON); on Oracle a read-only
+// transaction, which reads as of its start. DB2 has no snapshot isolation:
+// repeatable read is the nearest, one consistent read held by share locks
+// until the transaction ends. On SQLite a read transaction already reads one
+// snapshot.
 constexpr Dialect kDialects[kDBKindCount] = {
     {kMSSQL, "..", " FLAG=(convert(int,", ".FLAG))%999+1,", " select SQLVERSION=@@version ",
-     "Select TODAY=getdate()", false},
-    {kOracle, ".", " FLAG=MOD(", ".FLAG+1,1000), ", "", "", false},
-    {kDB2, ".", " FLAG=MOD(", ".FLAG+1,1000), ", "", "", false},
-    {kSQLite, ".", " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "", true},
-    {kPostgreSQL, ".", " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "SELECT LOCALTIMESTAMP AS TODAY", false},
+     "Select TODAY=getdate()", false, "SET TRANSACTION ISOLATION LEVEL SNAPSHOT"},
+    {kOracle, ".", " FLAG=MOD(", ".FLAG+1,1000), ", "", "", false, "SET TRANSACTION READ ONLY"},
+    {kDB2, ".", " FLAG=MOD(", ".FLAG+1,1000), ", "", "", false, "SET CURRENT ISOLATION = RR"},
+    {kSQLite, ".", " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "", true, ""},
+    {kPostgreSQL, ".", " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "SELECT LOCALTIMESTAMP AS TODAY", false,
+     "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"},
 };
 
 constexpr bool InEnumerationOrder() {

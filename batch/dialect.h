@@ -28,6 +28,9 @@ struct Dialect {
   const char* server_time_query;
   // Whether a company database must be made addressable by the session.
   bool attach_company_database;
+  // Run first in a transaction, makes it one read-only snapshot of the
+  // database ("" for none: the transaction alone gives one).
+  const char* snapshot_statement;
 };
 
 // The entry of a kind; a value outside the enumeration gets the SQL Server

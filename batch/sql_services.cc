@@ -254,8 +254,8 @@ void TdmBatch::ApplyTablePrefix(const std::string& query_name) {
     for (int i = 0; i < q->SQLLineCount(); ++i) {
       const std::string& line = q->SQLLine(i);
       if (line.find("$$") == std::string::npos) continue;
-      if (d.attach_company_database && !db.empty() && !attached) {
-        dbBatch.UseCompanyDatabase(db);
+      if (!attached) {
+        AttachCompanyDatabase();
         attached = true;
       }
       // One replacement pass removes every marker: each search restarts at
@@ -264,6 +264,33 @@ void TdmBatch::ApplyTablePrefix(const std::string& query_name) {
     }
     if (!all) break;
   }
+}
+
+void TdmBatch::AttachCompanyDatabase() {
+  const std::string db = TrimSpaceAndControls(DataBaseName);
+  if (dialect().attach_company_database && !db.empty()) dbBatch.UseCompanyDatabase(db);
+}
+
+void TdmBatch::StartReadSnapshot() {
+  // SQLite refuses to attach a database inside a transaction.
+  AttachCompanyDatabase();
+  dbBatch.StartTransaction();
+  try {
+    const char* statement = dialect().snapshot_statement;
+    if (*statement != '\0') {
+      ScopedStatement closer(*qryTemp);
+      qryTemp->ClearSQL();
+      qryTemp->AddSQL(statement);
+      qryTemp->ExecSQL();
+    }
+  } catch (...) {
+    try {
+      dbBatch.Rollback();
+    } catch (...) {
+    }
+    throw;
+  }
+  read_snapshot_open_ = true;
 }
 
 bool TdmBatch::OpenWithParams(db::Query& query, const Variant& values) {
@@ -346,7 +373,10 @@ bool TdmBatch::RunInTransaction(const std::function<void()>& body, bool count_co
   };
   // A transaction that cannot start is not this batch's failure: nothing was
   // done to roll back, so the exception leaves for the batch loop to report.
-  dbBatch.StartTransaction();
+  // A read snapshot begun for the job's reads is this batch's transaction.
+  const bool in_snapshot = read_snapshot_open_ && dbBatch.InTransaction();
+  read_snapshot_open_ = false;
+  if (!in_snapshot) dbBatch.StartTransaction();
   try {
     body();
     if (RollbackRequested) {

@@ -102,6 +102,9 @@ bool TdmGlex07::CheckJobParams() {
     VoucherFile = GetVarParam(JobParams, 7, -1, -1);
     VoucherDateRange = GetVarParam(JobParams, 8, -1, -1);
     if (!CheckFileNames()) return false;
+    // The export reads one snapshot: the periods, the label map and the four
+    // files agree even while others post vouchers and open accounts.
+    StartReadSnapshot();
     ResolvePeriods();
   } catch (...) {
     return false;
@@ -177,7 +180,7 @@ void TdmGlex07::PrepareBatch() {
   SetSQL(*qryACTMATemp, sql.account_tree);
   SetSQL(*qryACTMA1, sql.account_list);
   SetSQL(*qryACTMA2, sql.balance);
-  SetSQL(*qryMA019, glex07::kDirectionStatement);
+  SetSQL(*qryMA019, glex07::kDirectionsStatement);
   if (sql.summary_of_line.empty()) {
     qryTB010->ClearSQL();
   } else {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "batch/this_build.h"
+#include "jobs/glex07/account_directions.h"
 #include "jobs/glex07/balance_period.h"
 #include "jobs/glex07/glex07_module.h"
 #include "jobs/glex07/glex07_sql.h"
@@ -284,6 +285,12 @@ bool TdmGlex07::WriteAccountFile() {
 
 bool TdmGlex07::WriteOpeningBalanceFile() {
   try {
+    // The directions of the chart first, so that no two results are read
+    // at once.
+    glex07::AccountDirections directions;
+    OpenWithParams(*qryMA019, Variant());
+    directions.Read(*qryMA019);
+    qryMA019->Close();
     Variant params = glex07::OpeningBalanceParams(ThisBuild(), AccountingYear, GetSysValue("SYS016"));
     OpenWithParams(*qryACTMA2, params);
     if (qryACTMA2->Eof()) {
@@ -297,16 +304,9 @@ bool TdmGlex07::WriteOpeningBalanceFile() {
     auto file = StartFile("opening-balance file", OpeningBalanceFile.AsString(),
                           glex07::ExportFile::LogForm::kAsAssembled);
     std::string& buf = file->Block();
-    // The direction query is prepared once and re-bound for every row.
-    qryMA019->Prepare();
-    int f_direction = -1;
     while (!q.Eof()) {
       const std::string code = q.FieldAt(f_code).AsString();
-      qryMA019->Close();
-      qryMA019->SetParam(0, Variant(code));
-      qryMA019->Open();
-      if (f_direction < 0) f_direction = qryMA019->FieldIndex("MA019");
-      int64_t direction = qryMA019->Eof() ? 0 : qryMA019->FieldAt(f_direction).AsInteger();
+      const int64_t direction = directions.Of(code);
       double balance =
           (q.FieldAt(f_debit).AsFloat() - q.FieldAt(f_credit).AsFloat()) * static_cast<double>(direction);
       const std::string& label = Labels.Label(code);
@@ -318,7 +318,6 @@ bool TdmGlex07::WriteOpeningBalanceFile() {
       file->Flush();
       q.Next();
     }
-    qryMA019->Close();
     Keep(std::move(file), kEndOfFileLine, "");
     return true;
   } catch (...) {
@@ -328,6 +327,9 @@ bool TdmGlex07::WriteOpeningBalanceFile() {
 
 bool TdmGlex07::WriteVoucherFile() {
   try {
+    // Counted before the statement opens: a server connection reads one
+    // result at a time.
+    const int64_t rows_total = VoucherRowsToShow();
     OpenWithParams(*qryACTTA, Variant());
     if (qryACTTA->Eof()) {
       Drop(VoucherFile.AsString());
@@ -413,7 +415,6 @@ bool TdmGlex07::WriteVoucherFile() {
     };
     // Progress: rows read so far, shown every kShowEvery rows.
     constexpr int64_t kShowEvery = 4096;
-    const int64_t rows_total = VoucherRowsToShow();
     int64_t rows_read = 0;
     while (!q.Eof()) {
       if (++rows_read % kShowEvery == 0) ShowVoucherRows(rows_read, rows_total);

@@ -89,6 +89,22 @@ std::string ErrorLabel(const std::string& alias, const std::string& query) {
   return s;
 }
 
+ServerTimeouts ServerTimeoutsOf(const std::string& alias, const StringList& params) {
+  auto seconds = [&](const char* name, int fallback) {
+    const std::string text = params.Value(name);
+    if (text.empty()) return fallback;
+    int value = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (res.ec != std::errc() || res.ptr != text.data() + text.size() || value < 0)
+      throw DBEngineError(ErrorLabel(alias) + ": " + name + " '" + text + "' is not a number of seconds");
+    return value;
+  };
+  ServerTimeouts t;
+  t.statement_seconds = seconds("STATEMENT TIMEOUT", kDefaultStatementTimeoutSeconds);
+  t.login_seconds = seconds("LOGIN TIMEOUT", kDefaultLoginTimeoutSeconds);
+  return t;
+}
+
 ParsedSql ParseSqlParams(std::string_view sql) {
   ParsedSql out;
   out.text.reserve(sql.size());
@@ -191,8 +207,10 @@ void Session::ConnectToAlias() {
     impl_ = ConnectSqlite(alias_, *key, params_);
   } else if (SameText(driver, "ODBC")) {
     impl_ = ConnectOdbc(alias_, *key, params_);
+  } else if (SameText(driver, "POSTGRESQL")) {
+    impl_ = ConnectPostgresql(alias_, *key, params_);
   } else {
-    Fail("unknown DRIVER '" + driver + "' (SQLITE or ODBC)");
+    Fail("unknown DRIVER '" + driver + "' (SQLITE, ODBC or POSTGRESQL)");
   }
 }
 

@@ -99,17 +99,17 @@ void TestInstallation::WriteConfiguration(const std::string& alias, const std::s
                                                               std::filesystem::perms::owner_write);
 }
 
-void TestInstallation::MoveToPostgresql(const std::string& connection) const {
+void TestInstallation::MoveToPostgresql(const std::string& connection, bool libpq) const {
   PostgresqlLoad load;
   load.connection = SplitPostgresqlConnection(connection);
   load.system_db = system_db_;
   load.company_db = company_db_;
   load.schema = options_.database;
   LoadIntoPostgresql(load);
-  const std::string alias =
-      "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\QRVTEST]\r\n\"DRIVER\"=\"ODBC\"\r\n"
-      "\"CONNECTION STRING\"=" +
-      RegString(load.connection.alias_connection) + "\r\n";
+  const std::string alias = "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\QRVTEST]\r\n\"DRIVER\"=\"" +
+                            std::string(libpq ? "POSTGRESQL" : "ODBC") + "\"\r\n\"CONNECTION STRING\"=" +
+                            RegString(libpq ? load.connection.LibpqAddress() : load.connection.alias_connection) +
+                            "\r\n";
   WriteConfiguration(alias, load.connection.user, load.connection.password, "POSTGRESQL",
                      load.connection.database);
 }
