@@ -9,6 +9,7 @@
 
 #include "batch/test_job.h"
 #include "platform/datetime.h"
+#include "tests/support/fault_env.h"
 
 namespace qrv::testing {
 namespace {
@@ -18,13 +19,14 @@ using Calls = std::vector<std::string>;
 class RunTest : public ::testing::Test {
  protected:
   explicit RunTest(E2EOptions options = {}) : inst_(options) {}
-  void TearDown() override { SetClockForTesting(nullptr); }
   std::string LogFile(const std::string& name = "0001A.htm") const { return inst_.LogDir() + name; }
   bool AnyLogFile() const {
     return std::filesystem::exists(inst_.LogDir()) && !std::filesystem::is_empty(inst_.LogDir());
   }
   TestInstallation inst_;
   RecordingJob job_;
+  FaultEnv env_;  // the clock, for a test that sets one
+  ScopedDefaultEnv scoped_env_{&env_};
 };
 
 TEST_F(RunTest, OneRowRunsTheTemplateThenTheLoopInOrder) {
@@ -234,7 +236,7 @@ DateTime At20240506_070809() {
 }
 
 TEST_F(RunTest, LogFileBytes) {
-  SetClockForTesting([] { return At20240506_070809(); });
+  env_.SetClock([] { return At20240506_070809(); });
   job_.main_sql = "SELECT MF001 FROM $$ADMMF";
   job_.do_one = [this] {
     job_.WriteLog("first\r\nsecond");

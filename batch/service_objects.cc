@@ -1,11 +1,11 @@
 // Back-end service objects of the application server and sibling plug-ins.
 #include <exception>
-#include <filesystem>
-#include <system_error>
+#include <vector>
 
 #include "batch/batch_module.h"
 #include "batch/scoped_statement.h"
 #include "batch/this_build.h"
+#include "platform/env/env.h"
 #include "platform/os.h"
 #include "platform/plugin_library.h"
 #include "services/service_ids.h"
@@ -115,9 +115,9 @@ namespace {
 std::string FindModuleFile(const std::string& dir, const std::string& file) {
   std::string exact = dir + file;
   if (FileExists(exact)) return exact;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+  std::vector<std::string> names;
+  Env::Default()->GetChildren(dir, &names);
+  for (const std::string& name : names) {
     if (SameText(name, file) && FileExists(dir + name)) return dir + name;
   }
   return std::string();

@@ -5,6 +5,7 @@
 #include "batch/batch_module.h"
 #include "batch/test_job.h"
 #include "platform/datetime.h"
+#include "tests/support/fault_env.h"
 
 namespace qrv::testing {
 namespace {
@@ -76,7 +77,9 @@ TEST(StampSQLTest, OverridesAndQuotes) {
 TEST(StampSQLTest, TimeComesFromTheClockWithoutAStampDate) {
   DateTime d = 0;
   TryEncodeDate(2024, 5, 6, d);
-  SetClockForTesting([d] { return d + (7 * 3600 + 8 * 60 + 9) / 86400.0 + 0.123 / 86400; });
+  FaultEnv env;
+  ScopedDefaultEnv scoped_env(&env);
+  env.SetClock([d] { return d + (7 * 3600 + 8 * 60 + 9) / 86400.0 + 0.123 / 86400; });
   for (DBKind kind : {kMSSQL, kSQLite, kPostgreSQL}) {
     // No session: the server-time query fails and the local time stands.
     TdmBatch m;
@@ -88,7 +91,6 @@ TEST(StampSQLTest, TimeComesFromTheClockWithoutAStampDate) {
         << kind;
     EXPECT_EQ(m.RunDate, "20240506070809123");
   }
-  SetClockForTesting(nullptr);
 }
 
 TEST(SetSQLTest, StampsByTheFirstWord) {

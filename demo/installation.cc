@@ -3,14 +3,15 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "demo/erp_schema.h"
 #include "demo/postgresql_load.h"
 #include "demo/sample_ledger.h"
 #include "demo/sqlite_file.h"
+#include "platform/env/env.h"
 #include "platform/exception.h"
 #include "platform/os.h"
 #include "platform/plain_names.h"
@@ -240,10 +241,7 @@ void FillCompanyBase(SqliteFile& db, const InstallationOptions& o) {
   }
 }
 
-void RemoveFile(const std::string& path) {
-  std::error_code ec;
-  fs::remove(path, ec);
-}
+void RemoveFile(const std::string& path) { Env::Default()->RemoveFile(path); }
 
 // Builds a database file from the schema in one transaction. The file is new
 // and is deleted again on failure, so journal and sync are not needed.
@@ -268,9 +266,9 @@ void BuildDatabase(const std::string& path, Fill&& fill) {
 // file must go first: SQLite would play it back into the new file.
 void PutInPlace(const std::string& built, const std::string& target) {
   for (const char* suffix : {"-journal", "-wal", "-shm"}) RemoveFile(target + suffix);
-  std::error_code ec;
-  fs::rename(built, target, ec);
-  if (ec) throw OSError("Cannot move " + built + " to " + target + ": " + ec.message(), ec.value());
+  if (const int err = Env::Default()->RenameFile(built, target)) {
+    throw OSError("Cannot move " + built + " to " + target + ": " + std::strerror(err), err);
+  }
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 //   qrvbatch scramble            (the password on standard input)
 //   qrvbatch validate DIR [--description FILE] [--code-page 936|950] [--json]
 //   qrvbatch --version
-#include <dirent.h>
+#include "host/qrvbatch.h"
+
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -14,7 +15,6 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -26,8 +26,10 @@
 #include "host/host_paths.h"
 #include "host/password_input.h"
 #include "host/plugin_runner.h"
+#include "host/validate/line_reader.h"
 #include "host/validate/validate.h"
 #include "platform/end_of_file_mark.h"
+#include "platform/env/env.h"
 #include "profile/password.h"
 
 namespace {
@@ -80,25 +82,28 @@ int RunEntry(const std::string& entry_path, const std::string& plugin) {
   return qrv::ExitStatus(outcome);
 }
 
-// Lines of a file written with CR LF, the end-mark line not counted.
+// Lines of a file written with CR LF, the end-mark line not counted; 0 for
+// a file that cannot be read.
 long CountRecords(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
   long n = 0;
-  while (std::getline(in, line)) {
-    if (line.size() != 2 || line[0] != qrv::kEndOfFileMark || line[1] != '\r') ++n;
+  try {
+    qrv::validate::LineReader reader(path);
+    qrv::validate::Line line;
+    while (reader.Next(line)) {
+      const bool end_mark = line.text.size() == 1 && line.text[0] == qrv::kEndOfFileMark &&
+                            line.end == qrv::validate::Line::End::kCrLf;
+      if (!end_mark) ++n;
+    }
+  } catch (const std::exception&) {
   }
   return n;
 }
 
+// The names in dir that do not begin with a dot, sorted.
 std::vector<std::string> FilesIn(const std::string& dir) {
   std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      if (e->d_name[0] != '.') names.push_back(e->d_name);
-    }
-    closedir(d);
-  }
+  qrv::Env::Default()->GetChildren(dir, &names);
+  std::erase_if(names, [](const std::string& name) { return name.empty() || name[0] == '.'; });
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -139,7 +144,7 @@ int RunDemo(std::string dir, bool setup_only, const std::string& postgresql, boo
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int qrv::QrvbatchMain(int argc, char** argv) {
   CLI::App app{"qrvbatch: runs batch plug-ins of the application server"};
   app.require_subcommand(0, 1);
   app.footer(kHelpFooter);

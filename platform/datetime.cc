@@ -1,20 +1,15 @@
 #include "platform/datetime.h"
 
-#include <sys/time.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
+#include "platform/env/env.h"
+
 namespace qrv {
 
 namespace {
-
-std::function<DateTime()>& ClockOverride() {
-  static std::function<DateTime()> clock;
-  return clock;
-}
 
 // Day 0 of the DateTime scale.
 constexpr std::chrono::sys_days kEpoch{std::chrono::year{1899} / std::chrono::December / 30};
@@ -23,7 +18,8 @@ constexpr std::chrono::sys_days kEpoch{std::chrono::year{1899} / std::chrono::De
 
 bool TryEncodeDate(int year, int month, int day, DateTime& out) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return false;
-  const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+  const std::chrono::year_month_day date{std::chrono::year{year},
+                                         std::chrono::month{static_cast<unsigned>(month)},
                                          std::chrono::day{static_cast<unsigned>(day)}};
   if (!date.ok()) return false;
   out = static_cast<DateTime>((std::chrono::sys_days{date} - kEpoch).count());
@@ -50,19 +46,23 @@ DateParts DecodeDateTime(DateTime value) {
 }
 
 DateTime Now() {
-  if (ClockOverride()) return ClockOverride()();
-  struct timeval tv;
-  gettimeofday(&tv, nullptr);
+  const int64_t micros = Env::Default()->NowMicros();
+  // Whole seconds rounded down, so that a time before 1970 keeps its
+  // microseconds positive.
+  time_t secs = static_cast<time_t>(micros / 1000000);
+  int64_t usec = micros % 1000000;
+  if (usec < 0) {
+    --secs;
+    usec += 1000000;
+  }
   struct tm lt;
-  time_t secs = tv.tv_sec;
   localtime_r(&secs, &lt);
   DateTime date = 0;
   TryEncodeDate(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, date);
-  double ms = ((lt.tm_hour * 60.0 + lt.tm_min) * 60.0 + lt.tm_sec) * 1000.0 + tv.tv_usec / 1000;
+  double ms =
+      ((lt.tm_hour * 60.0 + lt.tm_min) * 60.0 + lt.tm_sec) * 1000.0 + static_cast<double>(usec / 1000);
   return date + ms / 86400000.0;
 }
-
-void SetClockForTesting(std::function<DateTime()> clock) { ClockOverride() = std::move(clock); }
 
 std::string FormatYYYYMMDD(DateTime value) {
   DateParts p = DecodeDateTime(value);

@@ -1,12 +1,11 @@
 // Dates as day counts (days since 1899-12-30, the fraction being the time of
 // day; 0 stands for "no date") and the local clock.
 //
-// The clock can be replaced for tests (SetClockForTesting); everything that
-// stamps a time asks Now().
+// Everything that stamps a time asks Now(), which reads the clock of the
+// default Env (env/env.h), so that a test can set it.
 #ifndef QRV_PLATFORM_DATETIME_H_
 #define QRV_PLATFORM_DATETIME_H_
 
-#include <functional>
 #include <string>
 
 namespace qrv {
@@ -22,10 +21,8 @@ struct DateParts {
 bool TryEncodeDate(int year, int month, int day, DateTime& out);
 DateParts DecodeDateTime(DateTime value);
 
-// The current local date and time.
+// The current local date and time, to the millisecond.
 DateTime Now();
-// Replaces the clock (nullptr restores the system clock). Not thread-safe.
-void SetClockForTesting(std::function<DateTime()> clock);
 
 // "YYYYMMDD" of the given moment.
 std::string FormatYYYYMMDD(DateTime value);

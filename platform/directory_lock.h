@@ -1,12 +1,16 @@
-// DirectoryLock: an exclusive lock on a directory itself (flock on the
-// directory's own descriptor; no lock file), held for the object's lifetime.
-// Processes that write a set of files into one directory take it so that
-// they follow one another instead of mixing their files.
+// DirectoryLock: an exclusive lock on a directory itself (Directory::TryLock
+// of the default Env: flock on the directory's own descriptor; no lock file),
+// held for the object's lifetime. Processes that write a set of files into
+// one directory take it so that they follow one another instead of mixing
+// their files.
 #ifndef QRV_PLATFORM_DIRECTORY_LOCK_H_
 #define QRV_PLATFORM_DIRECTORY_LOCK_H_
 
 #include <chrono>
+#include <memory>
 #include <string>
+
+#include "platform/env/env.h"
 
 namespace qrv {
 
@@ -21,7 +25,7 @@ class DirectoryLock {
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
  private:
-  int fd_ = -1;
+  std::unique_ptr<Directory> dir_;
 };
 
 }  // namespace qrv

@@ -1,16 +1,14 @@
 #include "platform/os.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include "platform/exception.h"
+#include "platform/env/env.h"
 #include "platform/temp_file.h"
 
 namespace qrv {
@@ -28,11 +26,7 @@ std::string LoginUserName() {
   return env ? env : "";
 }
 
-std::string TempDirectory() {
-  const char* t = std::getenv("TMPDIR");
-  if (t != nullptr && *t != '\0') return t;
-  return "/tmp";
-}
+std::string TempDirectory() { return Env::Default()->TempDirectory(); }
 
 std::string ExecutableDir() {
   std::error_code ec;
@@ -42,22 +36,34 @@ std::string ExecutableDir() {
 }
 
 bool FileExists(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(path, ec);
+  return !path.empty() && Env::Default()->KindOf(path, true) == FileKind::kRegular;
 }
 
 bool DirectoryExists(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_directory(path, ec);
+  return !path.empty() && Env::Default()->KindOf(path, true) == FileKind::kDirectory;
 }
 
 bool ForceDirectories(const std::string& path) {
-  if (path.empty()) return false;
-  std::error_code ec;
-  fs::create_directories(path, ec);
-  // Another process may have made the directory meanwhile; what counts is
-  // that it is there.
-  return DirectoryExists(path);
+  if (path.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  if (DirectoryExists(path)) return true;
+  // Each missing directory from the top down. Another process may make one
+  // meanwhile; what counts is that it is there.
+  Env* env = Env::Default();
+  int err = 0;
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string part = path.substr(0, end);
+    if (part.back() != '/' && !DirectoryExists(part)) {
+      const int e = env->CreateDir(part);
+      if (e != 0 && e != EEXIST) err = e;
+    }
+    if (end == std::string::npos) break;
+  }
+  if (DirectoryExists(path)) return true;
+  errno = err != 0 ? err : ENOTDIR;
+  return false;
 }
 
 std::string ToPlatformPath(std::string_view path) {
@@ -69,11 +75,7 @@ std::string ToPlatformPath(std::string_view path) {
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
-  TempFile file(path);
-  if (chmod(file.Path().c_str(), static_cast<mode_t>(mode)) != 0) {
-    const int err = errno;
-    throw InOutError("Cannot set the permissions of " + path + ": " + std::strerror(err), err);
-  }
+  TempFile file(path, mode);
   file.Write(bytes);
   file.RenameIntoPlace();
   const size_t slash = path.find_last_of('/');

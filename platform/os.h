@@ -1,6 +1,7 @@
 // Operating-system queries and file helpers used above the platform layer:
 // login user name, temporary directory, directories, existence, whole-file
-// writes (whole-file reads: regular_file.h). Thread-safe.
+// writes (whole-file reads: regular_file.h). Files, directories and the
+// temporary directory go through the default Env (env/env.h). Thread-safe.
 #ifndef QRV_PLATFORM_OS_H_
 #define QRV_PLATFORM_OS_H_
 
@@ -17,7 +18,8 @@ std::string ExecutableDir();
 std::string TempDirectory();
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
-// Creates the directory with all missing parents. True when it exists afterwards.
+// Creates the directory with all missing parents. True when it exists
+// afterwards; else false with errno telling why.
 bool ForceDirectories(const std::string& path);
 // Turns a profile value written on Windows into a path of this platform:
 // every backslash becomes "/".

@@ -8,12 +8,16 @@
 //
 // Every reason is a phrase without the file's name, for the caller's message:
 // "Cannot read the queue entry /x/e.json: it is not a regular file (a FIFO)".
+// Files are opened and read through the default Env (env/env.h).
 // Thread-safe.
 #ifndef QRV_PLATFORM_REGULAR_FILE_H_
 #define QRV_PLATFORM_REGULAR_FILE_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "platform/env/env.h"
 
 namespace qrv {
 
@@ -40,11 +44,11 @@ struct FileCheck {
 };
 
 // Opens path for reading without waiting on a FIFO or a device and checks
-// that it is a regular file of at most max_bytes. Returns the descriptor
-// (close-on-exec, the caller closes it; for streamed reads) or -1, with
-// `check` telling why. A file that grows past the bound while it is streamed
-// is the caller's to refuse.
-int OpenRegularFile(const std::string& path, int64_t max_bytes, FileCheck& check);
+// that it is a regular file of at most max_bytes. Returns the open file (the
+// caller owns it; for streamed reads) or null, with `check` telling why. A
+// file that grows past the bound while it is streamed is the caller's to
+// refuse.
+std::unique_ptr<ReadableFile> OpenRegularFile(const std::string& path, int64_t max_bytes, FileCheck& check);
 
 // The same check alone: the file is opened, checked and closed again.
 FileCheck CheckRegularFile(const std::string& path, int64_t max_bytes);

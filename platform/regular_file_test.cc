@@ -73,16 +73,17 @@ TEST_F(RegularFileTest, ReadsOnlyWholeRegularFilesWithinTheBound) {
 TEST_F(RegularFileTest, OpenedFileCanBeStreamedAndTellsItsMode) {
   ASSERT_EQ(chmod((dir_ + "/file.txt").c_str(), 0640), 0);
   FileCheck check;
-  const int fd = OpenRegularFile(dir_ + "/file.txt", 1 << 20, check);
-  ASSERT_GE(fd, 0) << check.reason;
+  const std::unique_ptr<ReadableFile> file = OpenRegularFile(dir_ + "/file.txt", 1 << 20, check);
+  ASSERT_NE(file, nullptr) << check.reason;
   EXPECT_TRUE(check.ok());
   EXPECT_EQ(check.mode, 0640u);
   EXPECT_EQ(check.size, 7);
   char buf[16];
-  EXPECT_EQ(read(fd, buf, sizeof buf), 7);
-  close(fd);
+  size_t n = 0;
+  EXPECT_EQ(file->Read(buf, sizeof buf, &n), 0);
+  EXPECT_EQ(n, 7u);
 
-  EXPECT_EQ(OpenRegularFile(dir_ + "/fifo", 1 << 20, check), -1);
+  EXPECT_EQ(OpenRegularFile(dir_ + "/fifo", 1 << 20, check), nullptr);
   EXPECT_EQ(check.problem, FileProblem::kNotRegular);
   EXPECT_EQ(check.mode, 0u);
   EXPECT_EQ(CheckRegularFile(dir_ + "/file.txt", 1 << 20).mode, 0640u);

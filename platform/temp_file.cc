@@ -1,16 +1,9 @@
 #include "platform/temp_file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "platform/exception.h"
-#include "platform/file_layer.h"
 #include "platform/interrupt_cleanup.h"
 
 namespace qrv {
@@ -21,8 +14,8 @@ constexpr std::string_view kTempMark = ".qrvtmp-";
 constexpr size_t kRandomChars = 6;
 constexpr size_t kBufferSize = 1 << 20;
 
-// The template of a temporary name for target, for mkostemp: the directory,
-// a dot, the name, the mark and six X.
+// The template of a temporary name for target, for Env::NewUniqueFile: the
+// directory, a dot, the name, the mark and six X.
 std::string TempTemplate(const std::string& target) {
   const size_t slash = target.rfind('/');
   const size_t name_at = slash == std::string::npos ? 0 : slash + 1;
@@ -32,20 +25,21 @@ std::string TempTemplate(const std::string& target) {
 
 }  // namespace
 
-TempFile::TempFile(std::string target) : target_(std::move(target)) {
-  struct stat st;
-  if (stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Raise("Cannot replace file ", EISDIR);
+TempFile::TempFile(std::string target, unsigned mode) : target_(std::move(target)) {
+  Env* env = Env::Default();
+  if (env->KindOf(target_, true) == FileKind::kDirectory) Raise("Cannot replace file ", EISDIR);
   path_ = TempTemplate(target_);
-  fd_ = mkostemp(path_.data(), O_CLOEXEC);
-  if (fd_ < 0) Raise("Cannot create file ", errno);
+  if (const int err = env->NewUniqueFile(&path_, mode, &file_)) {
+    path_.clear();
+    Raise("Cannot create file ", err);
+  }
   slot_ = ListForInterrupt(path_);
-  fchmod(fd_, 0644);
   buffer_.reserve(kBufferSize);
 }
 
 TempFile::~TempFile() {
-  if (fd_ >= 0) close(fd_);
-  if (!renamed_ && !path_.empty()) unlink(path_.c_str());
+  file_.reset();
+  if (!renamed_ && !path_.empty()) Env::Default()->RemoveFile(path_);
   UnlistForInterrupt(slot_);
 }
 
@@ -57,7 +51,7 @@ void TempFile::Write(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > kBufferSize) {
     Flush();
     if (bytes.size() >= kBufferSize) {
-      if (!WriteToFile(fd_, bytes, target_)) Raise("Cannot write file ", errno);
+      if (const int err = file_->Append(bytes)) Raise("Cannot write file ", err);
       flushed_ += static_cast<int64_t>(bytes.size());
       return;
     }
@@ -66,8 +60,9 @@ void TempFile::Write(std::string_view bytes) {
 }
 
 void TempFile::Flush() {
-  if (fd_ < 0) Raise("Cannot write file ", EBADF);
-  if (!WriteToFile(fd_, buffer_, target_)) Raise("Cannot write file ", errno);
+  if (!file_) Raise("Cannot write file ", EBADF);
+  if (buffer_.empty()) return;
+  if (const int err = file_->Append(buffer_)) Raise("Cannot write file ", err);
   flushed_ += static_cast<int64_t>(buffer_.size());
   buffer_.clear();
 }
@@ -79,21 +74,20 @@ void TempFile::Truncate(int64_t size) {
     return;
   }
   buffer_.clear();
-  if (ftruncate(fd_, size) != 0 || lseek(fd_, size, SEEK_SET) < 0) Raise("Cannot write file ", errno);
+  if (const int err = file_ ? file_->Truncate(size) : EBADF) Raise("Cannot write file ", err);
   flushed_ = size;
 }
 
 void TempFile::Finish() {
   Flush();
-  if (!FlushToDevice(fd_, target_)) Raise("Cannot write file ", errno);
-  const int fd = fd_;
-  fd_ = -1;
-  if (close(fd) != 0) Raise("Cannot write file ", errno);
+  if (const int err = file_->Sync()) Raise("Cannot write file ", err);
+  const std::unique_ptr<WritableFile> file = std::move(file_);
+  if (const int err = file->Close()) Raise("Cannot write file ", err);
 }
 
 void TempFile::RenameIntoPlace() {
-  if (fd_ >= 0) Finish();
-  if (!RenameOver(path_, target_)) Raise("Cannot replace file ", errno);
+  if (file_) Finish();
+  if (const int err = Env::Default()->RenameFile(path_, target_)) Raise("Cannot replace file ", err);
   renamed_ = true;
   UnlistForInterrupt(slot_);
   slot_ = -1;
@@ -112,46 +106,45 @@ bool IsLeftoverTempName(std::string_view name, std::string_view target_name) {
 }
 
 void RemoveLeftoverTempFiles(const std::string& dir, const std::vector<std::string>& target_names) {
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return;
-  const int dfd = dirfd(d);
-  while (dirent* e = readdir(d)) {
-    const std::string_view name = e->d_name;
+  Env* env = Env::Default();
+  std::vector<std::string> names;
+  if (env->GetChildren(dir, &names) != 0) return;
+  const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+  for (const std::string& name : names) {
     bool ours = false;
     for (const std::string& target : target_names) ours = ours || IsLeftoverTempName(name, target);
-    if (!ours) continue;
-    struct stat st;
-    if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
-      unlinkat(dfd, e->d_name, 0);
-    }
+    if (ours && env->KindOf(prefix + name, false) == FileKind::kRegular) env->RemoveFile(prefix + name);
   }
-  closedir(d);
 }
 
 std::string LinkAside(const std::string& target) {
-  // mkostemp finds a free name; the empty file it makes there gives way to
+  // A new file finds a free name; the empty file made there gives way to
   // the link. The directory is the run's own (its lock is held), so no one
   // takes the name in between; should it happen, another name is tried.
+  Env* env = Env::Default();
   for (int attempt = 0; attempt < 8; ++attempt) {
     std::string aside = TempTemplate(target);
-    const int fd = mkostemp(aside.data(), O_CLOEXEC);
-    if (fd < 0) return "";
-    close(fd);
-    unlink(aside.c_str());
-    if (link(target.c_str(), aside.c_str()) == 0) return aside;
-    if (errno != EEXIST) return "";
+    std::unique_ptr<WritableFile> placeholder;
+    int err = env->NewUniqueFile(&aside, 0600, &placeholder);
+    if (err == 0) {
+      placeholder.reset();
+      env->RemoveFile(aside);
+      err = env->LinkFile(target, aside);
+      if (err == 0) return aside;
+    }
+    if (err != EEXIST) {
+      errno = err;
+      return "";
+    }
   }
   return "";
 }
 
 void SyncDirectory(const std::string& dir) {
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || !FlushToDevice(fd, dir)) {
-    int err = errno;
-    if (fd >= 0) close(fd);
-    throw InOutError("Cannot flush directory " + dir + ": " + std::strerror(err), err);
-  }
-  close(fd);
+  std::unique_ptr<Directory> d;
+  int err = Env::Default()->OpenDirectory(dir, &d);
+  if (err == 0) err = d->Sync();
+  if (err != 0) throw InOutError("Cannot flush directory " + dir + ": " + std::strerror(err), err);
 }
 
 }  // namespace qrv

@@ -9,23 +9,27 @@
 // is renamed the file is listed for removal on SIGTERM and SIGINT
 // (interrupt_cleanup.h), and the destructor removes it.
 //
-// Writes are buffered. The writes, the flush and the rename go through the
-// file layer (file_layer.h). Not thread-safe; owned by its creator.
+// Writes are buffered. Every file operation goes through the default Env
+// (env/env.h). Not thread-safe; owned by its creator.
 #ifndef QRV_PLATFORM_TEMP_FILE_H_
 #define QRV_PLATFORM_TEMP_FILE_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/env/env.h"
 
 namespace qrv {
 
 class TempFile {
  public:
-  // Creates the temporary file. Raises InOutError naming the target, also
-  // when a directory stands at the target (it could never be replaced).
-  explicit TempFile(std::string target);
+  // Creates the temporary file with the permission bits `mode`. Raises
+  // InOutError naming the target, also when a directory stands at the target
+  // (it could never be replaced).
+  explicit TempFile(std::string target, unsigned mode = 0644);
   ~TempFile();
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -50,7 +54,7 @@ class TempFile {
 
   std::string target_;
   std::string path_;
-  int fd_ = -1;
+  std::unique_ptr<WritableFile> file_;  // null once finished
   int slot_ = -1;
   bool renamed_ = false;
   int64_t flushed_ = 0;

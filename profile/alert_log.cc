@@ -1,8 +1,6 @@
 #include "profile/alert_log.h"
 
 #include <cxxabi.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +9,8 @@
 #include <typeinfo>
 
 #include "platform/datetime.h"
+#include "platform/env/env.h"
 #include "platform/exception.h"
-#include "platform/file_layer.h"
 #include "platform/os.h"
 #include "platform/registry.h"
 
@@ -83,11 +81,10 @@ bool WriteAlertLog(const std::string& text) {
     const std::string file = dir + "/Alert_MOVIXGenerator_" + FormatYYYYMMDD(now) + ".log";
     const std::string line = "[" + FormatDateTimeText(now) + "] " + text + "\r\n";
     // Without waiting: a FIFO in the log's place must not hold the caller.
-    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, line);
-    if (close(fd) != 0) ok = false;
-    return ok;
+    std::unique_ptr<WritableFile> log;
+    if (Env::Default()->NewAppendableFile(file, &log) != 0) return false;
+    const bool written = log->Append(line) == 0;
+    return log->Close() == 0 && written;
   } catch (...) {
     return false;
   }

@@ -123,7 +123,7 @@ TEST_F(AlertLogTest, LinesOnEitherSideOfMidnightGoToTwoFiles) {
   // midnight and the clock passes midnight after its second line.
   int calls = 0;
   const DateTime before = At(2024, 12, 31, 23, 59, 59), after = At(2025, 1, 1, 0, 0, 0);
-  SetClockForTesting([&] { return ++calls <= 2 ? before : after; });
+  env_.SetClock([&] { return ++calls <= 2 ? before : after; });
   InOutError error("Disk full", 28);
   LogException(&error, "Export", "");
   EXPECT_EQ(LogOf(srv_, "20241231"), "[2024-12-31 23:59:59] " + dashes_ + " on Export " + dashes_ +

@@ -169,6 +169,8 @@ TEST_F(ExportBig5Test, LanguageLibraryThatCannotBeLoadedFailsTheWriter) {
   const std::string alone = inst_.Root() + "/alone";
   fs::create_directories(alone);
   fs::copy_file(PluginPathOf(PluginBuild::kFirst), alone + "/GLEX07S.so");
+  // The system seam's library travels with the plug-in, as the package installs it.
+  fs::copy_file(BuildFile("lib/libqrvenv.so"), alone + "/libqrvenv.so");
   const std::string entry = inst_.Root() + "/entry.json";
   {
     FILE* f = std::fopen(entry.c_str(), "w");

@@ -1,11 +1,10 @@
 // A write, a flush or a rename of an interface file or of the run log, or
 // the removal of an earlier interface file, that the system refuses, made to
-// fail through the file layer's seam in a run of the real plug-in: the
+// fail through the fault-injecting Env in a run of the real plug-in: the
 // previous files stay as they were, all four of them (a rename that fails
 // after others succeeded puts those back), no temporary file is left, and the
 // failure is reported on the failure path of what failed.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "tests/golden_ledger.h"
 #include "tests/support/e2e_installation.h"
+#include "tests/support/fault_env.h"
 #include "tests/support/files.h"
 
 namespace qrv::testing {
@@ -34,7 +34,6 @@ const Fault kFaults[] = {
 class FileFaultRunTest : public ::testing::Test {
  protected:
   void SetUp() override { inst_.ExecCompany(kLedger); }
-  void TearDown() override { unsetenv("QRV_TEST_FILE_FAULT"); }
 
   static bool AnyTempFile(const std::string& dir) {
     for (const auto& e : fs::directory_iterator(dir)) {
@@ -61,13 +60,19 @@ class FileFaultRunTest : public ::testing::Test {
     return Files();
   }
   RunOutcome RunWithFault(const std::string& fault) {
-    setenv("QRV_TEST_FILE_FAULT", fault.c_str(), 1);
+    FileFault plan;
+    std::string why;
+    EXPECT_TRUE(ParseFileFault(fault, &plan, &why)) << why;
+    env_.SetFileFault(plan);
     RunOutcome outcome = inst_.Run(inst_.ExportParams("2003", "Y"));
-    unsetenv("QRV_TEST_FILE_FAULT");
+    env_.ClearFileFault();
     return outcome;
   }
 
   E2EInstallation inst_;
+  // The plug-in this process loads shares the default Env.
+  FaultEnv env_;
+  ScopedDefaultEnv scoped_env_{&env_};
 };
 
 TEST_F(FileFaultRunTest, FailedInterfaceFileKeepsThePreviousSet) {

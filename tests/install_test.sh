@@ -18,7 +18,7 @@ case $libdir in "$prefix"/lib*/qrv) ;; *) echo "plug-in not in <prefix>/lib/qrv:
 [ -f "$libdir/qrvservices.so" ] || { echo "no services library in $libdir"; exit 1; }
 # The product's libraries and nothing else: libraries built for the tests
 # stay in the build tree.
-expected="GLEX07S.so Verezevuzi.so libPicStore.so qrvservices.so second-build/GLEX07S.so"
+expected="GLEX07S.so Verezevuzi.so libPicStore.so libqrvenv.so qrvservices.so second-build/GLEX07S.so"
 [ -f "$build/lib/libqrvui.so" ] && expected="$expected libqrvui.so"
 installed=$(cd "$libdir" && find . -name '*.so*' | sed 's|^\./||' | sort | xargs)
 expected=$(tr ' ' '\n' <<<"$expected" | sort | xargs)

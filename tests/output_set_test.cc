@@ -42,14 +42,17 @@ class OutputSetTest : public ::testing::Test {
   }
   std::map<std::string, std::string> Files() const { return FilesIn(inst_.OutputDir()); }
 
-  // Runs the host; its exit status, standard output and standard error.
+  // Runs the host; its exit status, standard output and standard error. With
+  // a file fault ("OPERATION:NAME[:N]"), the test build of the host, which
+  // fails that operation.
   int Host(const std::string& entry_json, std::string* out, std::string* err,
-           const std::string& env = "") const {
+           const std::string& fault = "") const {
     const std::string entry = inst_.Root() + "/entry.json";
     const std::string err_file = inst_.Root() + "/stderr.txt";
     WriteFile(entry, entry_json);
-    const int status =
-        RunCommand("env " + env + " '" + HostBinary() + "' run '" + entry + "' 2>'" + err_file + "'", out);
+    const std::string host =
+        fault.empty() ? "'" + HostBinary() + "'" : "'" + FaultyHostBinary() + "' --fail='" + fault + "'";
+    const int status = RunCommand(host + " run '" + entry + "' 2>'" + err_file + "'", out);
     *err = ReadFile(err_file);
     return status;
   }
@@ -78,8 +81,8 @@ class OutputSetTest : public ::testing::Test {
 TEST_F(OutputSetTest, FailedVoucherWriterLeavesThePreviousSetByteForByte) {
   struct Case {
     const char* what;
-    const char* sql;  // on the company database
-    const char* env;  // for the host
+    const char* sql;    // on the company database
+    const char* fault;  // made to happen in the host
     std::string cause;
   };
   const std::string pz = inst_.OutputDir() + "PZ.TXT";
@@ -93,17 +96,15 @@ TEST_F(OutputSetTest, FailedVoucherWriterLeavesThePreviousSetByteForByte) {
        where + ", character 3: a NUL character (U+0000)"},
       {"a byte that is not UTF-8", "UPDATE ACTTB SET TB010=CAST(x'E694B6FF' AS TEXT)", "",
        where + ", character 2: the byte 0xFF, which is not UTF-8"},
-      {"a full disk", "", "QRV_TEST_FILE_FAULT=write:PZ.TXT",
-       "Cannot write file " + pz + ": No space left on device"},
-      {"a refused rename", "", "QRV_TEST_FILE_FAULT=rename:PZ.TXT",
-       "Cannot replace file " + pz + ": Permission denied"},
+      {"a full disk", "", "write:PZ.TXT", "Cannot write file " + pz + ": No space left on device"},
+      {"a refused rename", "", "rename:PZ.TXT", "Cannot replace file " + pz + ": Permission denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::map<std::string, std::string> previous = PreviousSet();
     if (*c.sql != '\0') inst_.ExecCompany(std::string(c.sql) + kLine + ";");
     std::string out, err;
-    EXPECT_EQ(Host(EntryJson(), &out, &err, c.env), 3) << out << err;
+    EXPECT_EQ(Host(EntryJson(), &out, &err, c.fault), 3) << out << err;
     EXPECT_NE(out.find("Message: 存档失败!; Commits: 0 Records, RollBacks: 0 Records; \n"), std::string::npos)
         << out;
     EXPECT_TRUE(Files() == previous) << "the previous set changed";
@@ -231,18 +232,18 @@ TEST_F(OutputSetTest, CauseOfAFailureReachesStandardErrorWithTheLogOff) {
   struct Case {
     const char* what;
     std::string entry;
-    const char* env;
+    const char* fault;
     const char* sql;
     std::string cause;
     const char* message;
   };
   const char* const kFailed = "存档失败!; Commits: 0 Records, RollBacks: 0 Records; ";
   const Case cases[] = {
-      {"a full disk", EntryJson("N"), "QRV_TEST_FILE_FAULT=write:KM.TXT", "",
+      {"a full disk", EntryJson("N"), "write:KM.TXT", "",
        "Cannot write file " + dir + "KM.TXT: No space left on device", kFailed},
-      {"a device error", EntryJson("N"), "QRV_TEST_FILE_FAULT=flush:YE.TXT", "",
+      {"a device error", EntryJson("N"), "flush:YE.TXT", "",
        "Cannot write file " + dir + "YE.TXT: Input/output error", kFailed},
-      {"a directory that refuses the rename", EntryJson("N"), "QRV_TEST_FILE_FAULT=rename:MS.TXT", "",
+      {"a directory that refuses the rename", EntryJson("N"), "rename:MS.TXT", "",
        "Cannot replace file " + dir + "MS.TXT: Permission denied", kFailed},
       {"a character the code page cannot hold", EntryJson("N"), "",
        "UPDATE ACTMA SET MA003='现金€😀' WHERE MA001='1001'",
@@ -262,7 +263,7 @@ TEST_F(OutputSetTest, CauseOfAFailureReachesStandardErrorWithTheLogOff) {
     SCOPED_TRACE(c.what);
     if (*c.sql != '\0') inst_.ExecCompany(std::string(c.sql) + ";");
     std::string out, err;
-    EXPECT_EQ(Host(c.entry, &out, &err, c.env), 3) << out << err;
+    EXPECT_EQ(Host(c.entry, &out, &err, c.fault), 3) << out << err;
     EXPECT_EQ(out, std::string("Result:  E;-1; E;-1; \nMessage: ") + c.message + "\n");
     EXPECT_EQ(err, "GLEX07: " + c.cause + "\n");
     EXPECT_FALSE(Exists(inst_.LogDir() + "0001A.htm"));

@@ -55,8 +55,12 @@ class Child {
   int status_ = -1;
 };
 
-std::string ExportCommand(const InstallationPaths& p, const std::string& env = "") {
-  return env + " QRV_REGISTRY='" + p.registry_file + "' '" + HostBinary() + "' run '" + p.entry_file + "'";
+// The export through the host; with a pause ("QUERY:N:PATH"), through the
+// test build of the host, which stops at row N of the query until PATH.go exists.
+std::string ExportCommand(const InstallationPaths& p, const std::string& pause = "") {
+  const std::string host = pause.empty() ? "'" + HostBinary() + "'"
+                                         : "'" + FaultyHostBinary() + "' --pause-at-row='" + pause + "'";
+  return "QRV_REGISTRY='" + p.registry_file + "' " + host + " run '" + p.entry_file + "'";
 }
 
 std::string Read(const std::string& path) { return ReadFile(path); }
@@ -280,7 +284,7 @@ TEST_F(PostgresqlExportTest, ConnectionEndedMidwayFailsTheRunAndWritesNoVoucherF
   const InstallationPaths a = ServerInstallation("a", "CA", "DEMOA");
   const std::string pause = (work_ / "pause").string();
   // Row 1000 of the vouchers: past the first blocks the cursor has fetched.
-  Child run(ExportCommand(a, "QRV_TEST_PAUSE_AT_ROW='qryACTTA:1000:" + pause + "'"));
+  Child run(ExportCommand(a, "qryACTTA:1000:" + pause));
   for (int i = 0; i < 6000 && !fs::exists(pause + ".reached"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(pause + ".reached")) << "the export never reached voucher row 1000";
@@ -339,13 +343,13 @@ TEST_F(PostgresqlExportTest, ServerThatStopsAnsweringEndsTheRunAfterItsTimeout) 
     const std::string pause = (work_ / "pause").string();
     fs::remove(pause + ".reached");
     fs::remove(pause + ".go");
-    std::string env;
+    std::string pause_at;
     if (*c.pause_at == '\0') {
       server_->Stop();
     } else {
-      env = "QRV_TEST_PAUSE_AT_ROW='" + std::string(c.pause_at) + ":" + pause + "'";
+      pause_at = std::string(c.pause_at) + ":" + pause;
     }
-    Child run(ExportCommand(a, env));
+    Child run(ExportCommand(a, pause_at));
     if (*c.pause_at != '\0') {
       for (int i = 0; i < 6000 && !fs::exists(pause + ".reached"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -168,7 +168,7 @@ TEST_P(ProgressWindowTest, WindowWhoseTextsCannotBeConvertedFallsBackToTheLine) 
   const std::string alone = inst_.Root() + "/alone";
   fs::create_directories(alone);
   fs::copy_file(PluginPathOf(GetParam()), alone + "/GLEX07S.so");
-  for (const std::string lib : {"libqrvui.so", "libPicStore.so"})
+  for (const std::string lib : {"libqrvui.so", "libPicStore.so", "libqrvenv.so"})
     fs::copy_file(BuildFile("lib/" + lib), alone + "/" + lib);
   WriteFile(alone + "/Verezevuzi.so", "not a library");
   // Big5 screens for both profiles; no language object registered.

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/file_layer.h"
+#include "platform/env/env.h"
 
 namespace qrv {
 

@@ -3,11 +3,14 @@
 // named like a data file would block until a writer came, a device such as
 // /dev/zero would never end, and a directory holds no lines. The file is
 // opened first and then examined, so that what is checked is what is read.
-// Move-only; one owner.
+// Opened and read through the default Env. Move-only; one owner.
 #ifndef QRV_HOST_VALIDATE_INPUT_FILE_H_
 #define QRV_HOST_VALIDATE_INPUT_FILE_H_
 
+#include <memory>
 #include <string>
+
+#include "platform/env/env.h"
 
 namespace qrv::validate {
 
@@ -16,13 +19,13 @@ class InputFile {
   // Opens path. Never raises: a failure leaves the file closed with the reason.
   static InputFile Open(const std::string& path);
 
-  InputFile(InputFile&& other) noexcept;
-  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(InputFile&& other) noexcept = default;
+  InputFile& operator=(InputFile&& other) noexcept = default;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile();
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_ != nullptr; }
   // Nothing of that name is there (a link to nothing included).
   bool Missing() const { return missing_; }
   // Why the file is not open: the system's reason ("Too many levels of
@@ -36,7 +39,7 @@ class InputFile {
 
  private:
   InputFile() = default;
-  int fd_ = -1;
+  std::unique_ptr<ReadableFile> file_;
   bool missing_ = false;
   std::string reason_;
 };

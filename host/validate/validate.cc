@@ -1,9 +1,9 @@
 #include "host/validate/validate.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "host/validate/bounded_key.h"
 #include "host/validate/code_page_bytes.h"
@@ -11,6 +11,8 @@
 #include "host/validate/description.h"
 #include "host/validate/input_file.h"
 #include "host/validate/report.h"
+#include "platform/env/env.h"
+#include "platform/os.h"
 #include "platform/printable_text.h"
 
 namespace qrv::validate {
@@ -26,11 +28,6 @@ bool EndsWithTxt(const std::string& name) {
   return ext == ".TXT";
 }
 
-bool IsRegularFile(const fs::path& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
-
 // The description file of the set, or "" with the reason in *why.
 std::string FindDescription(const Options& o, std::string* why) {
   if (!o.description.empty()) {
@@ -42,17 +39,15 @@ std::string FindDescription(const Options& o, std::string* why) {
     }
     return p.string();
   }
-  std::error_code ec;
-  std::vector<std::string> found;
-  for (fs::directory_iterator it(o.directory, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (EndsWithTxt(name) && IsRegularFile(it->path()) && StartsWithSectionHeader(it->path().string())) {
-      found.push_back(it->path().string());
-    }
-  }
-  if (ec) {
-    *why = "cannot read the directory " + o.directory + ": " + ec.message();
+  std::vector<std::string> names;
+  if (const int err = Env::Default()->GetChildren(o.directory, &names)) {
+    *why = "cannot read the directory " + o.directory + ": " + std::strerror(err);
     return "";
+  }
+  std::vector<std::string> found;
+  for (const std::string& name : names) {
+    const std::string path = (fs::path(o.directory) / name).string();
+    if (EndsWithTxt(name) && FileExists(path) && StartsWithSectionHeader(path)) found.push_back(path);
   }
   if (found.empty()) {
     *why = "no description file in " + o.directory +

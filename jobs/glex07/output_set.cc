@@ -1,13 +1,10 @@
 #include "jobs/glex07/output_set.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
+#include "platform/env/env.h"
 #include "platform/exception.h"
-#include "platform/file_layer.h"
 #include "platform/interrupt_cleanup.h"
 
 namespace qrv::glex07 {
@@ -22,14 +19,15 @@ void OutputSet::Add(std::unique_ptr<TempFile> file) { steps_.push_back({std::mov
 void OutputSet::Remove(const std::string& name) { steps_.push_back({nullptr, name}); }
 
 void OutputSet::Commit() {
+  Env* env = Env::Default();
   InterruptDeferral defer;
   std::vector<Previous> changed;
   try {
     for (Step& step : steps_) {
       const std::string target = step.file ? step.file->Target() : dir_ + step.name;
-      struct stat st;
-      const bool exists = lstat(target.c_str(), &st) == 0;
-      if (!step.file && (!exists || S_ISDIR(st.st_mode))) continue;
+      const FileKind kind = env->KindOf(target, false);
+      const bool exists = kind != FileKind::kMissing;
+      if (!step.file && (!exists || kind == FileKind::kDirectory)) continue;
       // A second name keeps the previous file, so that it can be put back
       // should a later step fail. Where the file system has no second names
       // the step goes on without one.
@@ -37,8 +35,7 @@ void OutputSet::Commit() {
       if (step.file) {
         step.file->RenameIntoPlace();
         step.file.reset();
-      } else if (!RemoveFile(target) && errno != ENOENT) {
-        const int err = errno;
+      } else if (const int err = env->RemoveFile(target); err != 0 && err != ENOENT) {
         throw InOutError("Cannot remove the earlier file " + target + ": " + std::strerror(err), err);
       }
       changed.back().done = true;
@@ -50,7 +47,7 @@ void OutputSet::Commit() {
   }
   steps_.clear();
   for (const Previous& p : changed) {
-    if (!p.aside.empty()) unlink(p.aside.c_str());
+    if (!p.aside.empty()) env->RemoveFile(p.aside);
   }
   if (!changed.empty()) SyncDirectory(dir_);
 }
@@ -58,13 +55,14 @@ void OutputSet::Commit() {
 void OutputSet::PutBack(const std::vector<Previous>& changed) {
   // Best effort, last step first: the failure that got here is the one
   // reported.
+  Env* env = Env::Default();
   for (auto it = changed.rbegin(); it != changed.rend(); ++it) {
     if (!it->done) {
-      if (!it->aside.empty()) unlink(it->aside.c_str());  // the step that failed left its target as it was
+      if (!it->aside.empty()) env->RemoveFile(it->aside);  // the step that failed left its target as it was
     } else if (!it->aside.empty()) {
-      RenameOver(it->aside, it->target);
+      env->RenameFile(it->aside, it->target);
     } else if (!it->existed) {
-      RemoveFile(it->target);
+      env->RemoveFile(it->target);
     }
   }
   try {

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "platform/db/backend.h"
-#include "platform/db/test_pause.h"
+#include "platform/env/env.h"
 #include "platform/float_format.h"
 #include "platform/plain_names.h"
 #include "platform/registry.h"
@@ -488,8 +488,7 @@ void Query::Execute() {
   active_ = true;
   column_count_ = c.ColumnCount();
   rows_seen_ = on_row_ ? 1 : 0;
-  test_pause_ = TestPauseFor(name_);
-  if (on_row_ && test_pause_.row == 1) PauseForTest(test_pause_);
+  if (on_row_) Env::Default()->QueryRowRead(name_, rows_seen_);
 }
 
 void Query::Open() {
@@ -528,7 +527,7 @@ void Query::Next() {
     on_row_ = false;
     throw;
   }
-  if (on_row_ && ++rows_seen_ == test_pause_.row) PauseForTest(test_pause_);
+  if (on_row_) Env::Default()->QueryRowRead(name_, ++rows_seen_);
 }
 
 void Query::FetchAll() {

@@ -16,7 +16,9 @@
 // occurrence of a marker is one parameter, numbered from 0 in order of
 // appearance (a name may appear twice and then counts twice); markers inside
 // quoted literals are not parameters. Reads stream row by row; FetchAll()
-// reads the rest of the result into memory on purpose.
+// reads the rest of the result into memory on purpose. Each row a streaming
+// read stands on (from Open and Next, not FetchAll) is reported to the
+// default Env (Env::QueryRowRead), where a test can stop the run.
 //
 // Failures raise DBEngineError whose message names the alias and carries the
 // database's own message. Single-threaded: a session and its queries belong to
@@ -54,7 +56,6 @@
 #include <vector>
 
 #include "platform/datetime.h"
-#include "platform/db/test_pause.h"
 #include "platform/exception.h"
 #include "platform/string_list.h"
 #include "platform/variant.h"
@@ -263,7 +264,6 @@ class Query {
   int buffer_base_ = 0;
   std::unique_ptr<RowBuffer> buffer_;
   mutable std::string scratch_;  // AsView of numbers
-  TestPause test_pause_;         // a test's pause at a row of this run
 };
 
 // A value as it stands inside an ODBC connection string: in braces when it

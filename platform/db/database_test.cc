@@ -14,6 +14,7 @@
 #include "platform/db/backend.h"
 #include "platform/float_format.h"
 #include "platform/os.h"
+#include "tests/support/fault_env.h"
 #include "tests/support/files.h"
 #include "tests/support/registry_file.h"
 #include "tests/support/temp_dir.h"
@@ -365,6 +366,30 @@ TEST_P(SessionTest, StreamingFetchAllAndFirst) {
   empty.FetchAll();
   EXPECT_EQ(empty.RecordCount(), 0);
   EXPECT_TRUE(empty.Eof());
+}
+
+// Each row a streaming read stands on is reported to the default Env under
+// the query's name, where a test stops a run; rows read at once are not.
+TEST_P(SessionTest, StreamedRowsAreReportedToTheEnv) {
+  testing::FaultEnv env;
+  testing::ScopedDefaultEnv scoped(&env);
+  Query q(session_, "qryRows");
+  int first = 0;
+  int64_t third = 0;
+  env.AtRow("QRYROWS", 1, [&] { ++first; });
+  env.AtRow("qryRows", 3, [&] { third = q.FieldAt(0).AsInteger(); });
+  q.AddSQL("SELECT I FROM T WHERE I IS NOT NULL ORDER BY I");
+  q.Open();
+  EXPECT_EQ(first, 1);
+  q.Next();
+  EXPECT_EQ(third, 0);
+  q.Next();
+  EXPECT_EQ(third, 3);
+  third = 0;
+  q.Open();
+  q.FetchAll();
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(third, 0);
 }
 
 TEST_P(SessionTest, PreparedQueryReopensWithNewValues) {

@@ -17,6 +17,8 @@ E2EOptions WithPlugin(PluginBuild build, E2EOptions options) {
 
 std::string HostBinary() { return BuildFile("bin/qrvbatch"); }
 
+std::string FaultyHostBinary() { return BuildFile("tests/qrvbatch_faulty"); }
+
 int RunHostCommand(const std::string& args, std::string* out, const std::string& env, bool with_stderr) {
   return RunCommand((env.empty() ? "" : "env " + env + " ") + "'" + HostBinary() + "' " + args +
                         (with_stderr ? " 2>&1" : " 2>/dev/null"),

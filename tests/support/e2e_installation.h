@@ -22,6 +22,10 @@ E2EOptions WithPlugin(PluginBuild build, E2EOptions options = {});
 
 // The host binary of the build directory (QRV_BUILD_DIR).
 std::string HostBinary();
+// The test build of the host (tests/qrvbatch_faulty.cc): the host with the
+// fault-injecting Env, whose own options (a file fault, a pause at a row)
+// come before the host's arguments.
+std::string FaultyHostBinary();
 // Runs the host binary with args (shell words) and environment assignments
 // ("NAME=value ..."); its exit status, and its standard output (and error,
 // unless with_stderr is false) in *out.

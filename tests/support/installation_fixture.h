@@ -1,6 +1,7 @@
 // Test-only: a throw-away installation in a temporary directory, with its own
 // registry file (QRV_REGISTRY points at it while the fixture lives), its own
-// TMPDIR and a fixed clock. Never for production code.
+// TMPDIR and a fixed clock (a FaultEnv installed as the default Env while the
+// test runs; env_ sets other times). Never for production code.
 #ifndef QRV_TESTS_SUPPORT_INSTALLATION_FIXTURE_H_
 #define QRV_TESTS_SUPPORT_INSTALLATION_FIXTURE_H_
 
@@ -14,6 +15,7 @@
 
 #include "platform/datetime.h"
 #include "platform/os.h"
+#include "tests/support/fault_env.h"
 #include "tests/support/files.h"
 #include "tests/support/registry_file.h"
 #include "tests/support/temp_dir.h"
@@ -32,9 +34,10 @@ class InstallationTest : public ::testing::Test {
     registry_ = std::make_unique<testing::ScopedRegistry>(root_ + "/registry.reg");
     setenv("TMPDIR", tmp_.c_str(), 1);
     SetClock(2024, 1, 5, 10, 30, 0);
+    scoped_env_ = std::make_unique<testing::ScopedDefaultEnv>(&env_);
   }
   void TearDown() override {
-    SetClockForTesting(nullptr);
+    scoped_env_.reset();
     unsetenv("TMPDIR");
     registry_.reset();
     dir_.reset();
@@ -47,7 +50,7 @@ class InstallationTest : public ::testing::Test {
   }
   void SetClock(int y, int mo, int d, int h, int mi, int s) {
     DateTime t = At(y, mo, d, h, mi, s);
-    SetClockForTesting([t] { return t; });
+    env_.SetClock([t] { return t; });
   }
 
   // The registry file: the installation key with the given value lines
@@ -63,6 +66,8 @@ class InstallationTest : public ::testing::Test {
   static void WriteFile(const std::string& path, const std::string& text) { testing::WriteFile(path, text); }
   static std::string ReadFile(const std::string& path) { return testing::ReadFile(path); }
 
+  testing::FaultEnv env_;
+  std::unique_ptr<testing::ScopedDefaultEnv> scoped_env_;
   std::unique_ptr<testing::TempDir> dir_;
   std::unique_ptr<testing::ScopedRegistry> registry_;
   std::string root_, srv_, tmp_;

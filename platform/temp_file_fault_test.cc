@@ -1,22 +1,17 @@
-// The file layer's fault seam, through the temporary file that every output
-// file and the run log are written with: a failed write, flush or rename
-// raises an error that names the file and the system's reason, leaves the
-// previous file as it was and no temporary file behind.
-#include "platform/file_layer.h"
-
+// Faults of the system under the temporary file that every output file and
+// the run log are written with, injected through the fault-injecting Env: a
+// failed write, flush or rename raises an error that names the file and the
+// system's reason, leaves the previous file as it was and no temporary file
+// behind.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/exception.h"
 #include "platform/os.h"
 #include "platform/temp_file.h"
+#include "tests/support/fault_env.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -27,7 +22,13 @@ namespace fs = std::filesystem;
 
 class FileFaultTest : public ::testing::Test {
  protected:
-  void TearDown() override { unsetenv("QRV_TEST_FILE_FAULT"); }
+  // Fails the operation named by text ("OPERATION:NAME[:N]") from then on.
+  void Fail(const std::string& text) {
+    testing::FileFault fault;
+    std::string why;
+    ASSERT_TRUE(testing::ParseFileFault(text, &fault, &why)) << why;
+    env_.SetFileFault(fault);
+  }
   std::string Path(const std::string& name) const { return dir_.File(name); }
   static std::string Read(const std::string& path) { return testing::ReadFile(path); }
   // The names in the directory, so that a temporary file left over shows.
@@ -48,6 +49,8 @@ class FileFaultTest : public ::testing::Test {
     return "";
   }
   testing::TempDir dir_{"fault"};
+  testing::FaultEnv env_;
+  testing::ScopedDefaultEnv scoped_env_{&env_};
 };
 
 TEST_F(FileFaultTest, FailedWriteFlushOrRenameLeavesThePreviousFileAndIsReported) {
@@ -65,7 +68,7 @@ TEST_F(FileFaultTest, FailedWriteFlushOrRenameLeavesThePreviousFileAndIsReported
     for (const std::string* bytes : {&big, static_cast<const std::string*>(nullptr)}) {
       SCOPED_TRACE(std::string(c.fault) + (bytes ? " (large file)" : " (small file)"));
       WriteFileAtomically(Path("KM.TXT"), "previous\r\n");
-      setenv("QRV_TEST_FILE_FAULT", c.fault, 1);
+      Fail(c.fault);
       std::string expected = c.message;
       expected.replace(expected.find("{D}"), 3, dir_.Path());
       EXPECT_EQ(ErrorOf([&] {
@@ -76,7 +79,7 @@ TEST_F(FileFaultTest, FailedWriteFlushOrRenameLeavesThePreviousFileAndIsReported
                 expected);
       // The whole-file write, used for the run log, goes the same way.
       EXPECT_EQ(ErrorOf([&] { WriteFileAtomically(Path("KM.TXT"), "new\r\n"); }), expected);
-      unsetenv("QRV_TEST_FILE_FAULT");
+      env_.ClearFileFault();
       EXPECT_EQ(Read(Path("KM.TXT")), "previous\r\n");
       EXPECT_EQ(Names(), std::vector<std::string>{"KM.TXT"});
     }
@@ -85,7 +88,7 @@ TEST_F(FileFaultTest, FailedWriteFlushOrRenameLeavesThePreviousFileAndIsReported
 
 TEST_F(FileFaultTest, FaultHitsOnlyTheNamedFileAndOperationFromTheNthOn) {
   // Another file and another operation on the named file are untouched.
-  setenv("QRV_TEST_FILE_FAULT", "rename:KM.TXT", 1);
+  Fail("rename:KM.TXT");
   WriteFileAtomically(Path("YE.TXT"), "ye");
   EXPECT_EQ(Read(Path("YE.TXT")), "ye");
   {
@@ -96,7 +99,7 @@ TEST_F(FileFaultTest, FaultHitsOnlyTheNamedFileAndOperationFromTheNthOn) {
   }
   // A piece larger than the buffer is written at once: the first write goes
   // through, the second fails.
-  setenv("QRV_TEST_FILE_FAULT", "write:PZ.TXT:2", 1);
+  Fail("write:PZ.TXT:2");
   TempFile file(Path("PZ.TXT"));
   const std::string block(3 << 20, 'p');
   EXPECT_NO_THROW(file.Write(block));
@@ -106,22 +109,9 @@ TEST_F(FileFaultTest, FaultHitsOnlyTheNamedFileAndOperationFromTheNthOn) {
 }
 
 TEST_F(FileFaultTest, FailedFlushOfTheDirectoryIsReported) {
-  setenv("QRV_TEST_FILE_FAULT", ("flush:" + fs::path(dir_.Path()).filename().string()).c_str(), 1);
-  EXPECT_EQ(ErrorOf([&] { SyncDirectory(dir_.Path() + "/"); }), "Cannot flush directory " + dir_.Path() + "/: Input/output error");
-}
-
-TEST(WriteAllTest, WritesEverythingThroughAPipeAndReportsARefusal) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  EXPECT_TRUE(WriteAll(fds[1], "abc"));
-  char buf[4] = {};
-  EXPECT_EQ(read(fds[0], buf, sizeof buf), 3);
-  EXPECT_STREQ(buf, "abc");
-  close(fds[0]);
-  close(fds[1]);
-  errno = 0;
-  EXPECT_FALSE(WriteAll(fds[1], "abc"));  // closed
-  EXPECT_EQ(errno, EBADF);
+  Fail("flush:" + fs::path(dir_.Path()).filename().string());
+  EXPECT_EQ(ErrorOf([&] { SyncDirectory(dir_.Path() + "/"); }),
+            "Cannot flush directory " + dir_.Path() + "/: Input/output error");
 }
 
 }  // namespace
