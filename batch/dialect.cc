@@ -12,21 +12,27 @@ namespace {
 // and stamp forms; the server is asked for its time, and no version check is
 // made.
 //
-// A read snapshot: on PostgreSQL a read-only transaction at repeatable read,
+// A read snapshot: on PostgreSQL read-only transactions at repeatable read,
 // which there is snapshot isolation; on SQL Server snapshot isolation (the
-// database must allow it: ALLOW_SNAPSHOT_ISOLATION ON); on Oracle a read-only
-// transaction, which reads as of its start. DB2 has no snapshot isolation:
-// repeatable read is the nearest, one consistent read held by share locks
-// until the transaction ends. On SQLite a read transaction already reads one
-// snapshot.
+// database must allow it: ALLOW_SNAPSHOT_ISOLATION ON); on Oracle
+// serializable, which reads as of the transaction's start. DB2 has no
+// snapshot isolation: repeatable read is the nearest, one consistent read
+// held by share locks until the transaction ends. On SQLite a read
+// transaction already reads one snapshot. Each ends by going back to read
+// committed (DB2: the isolation the connection was opened with).
 constexpr Dialect kDialects[kDBKindCount] = {
     {kMSSQL, "..", " FLAG=(convert(int,", ".FLAG))%999+1,", " select SQLVERSION=@@version ",
-     "Select TODAY=getdate()", false, "SET TRANSACTION ISOLATION LEVEL SNAPSHOT"},
-    {kOracle, ".", " FLAG=MOD(", ".FLAG+1,1000), ", "", "", false, "SET TRANSACTION READ ONLY"},
-    {kDB2, ".", " FLAG=MOD(", ".FLAG+1,1000), ", "", "", false, "SET CURRENT ISOLATION = RR"},
-    {kSQLite, ".", " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "", true, ""},
-    {kPostgreSQL, ".", " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "SELECT LOCALTIMESTAMP AS TODAY", false,
-     "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"},
+     "Select TODAY=getdate()", false, "SET TRANSACTION ISOLATION LEVEL SNAPSHOT",
+     "SET TRANSACTION ISOLATION LEVEL READ COMMITTED"},
+    {kOracle, ".", " FLAG=MOD(", ".FLAG+1,1000), ", "", "", false,
+     "ALTER SESSION SET ISOLATION_LEVEL = SERIALIZABLE",
+     "ALTER SESSION SET ISOLATION_LEVEL = READ COMMITTED"},
+    {kDB2, ".", " FLAG=MOD(", ".FLAG+1,1000), ", "", "", false, "SET CURRENT ISOLATION = RR",
+     "SET CURRENT ISOLATION = RESET"},
+    {kSQLite, ".", " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "", true, "", ""},
+    {kPostgreSQL, ".", " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "SELECT LOCALTIMESTAMP AS TODAY",
+     false, "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY",
+     "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL READ COMMITTED, READ WRITE"},
 };
 
 constexpr bool InEnumerationOrder() {

@@ -28,9 +28,14 @@ struct Dialect {
   const char* server_time_query;
   // Whether a company database must be made addressable by the session.
   bool attach_company_database;
-  // Run first in a transaction, makes it one read-only snapshot of the
-  // database ("" for none: the transaction alone gives one).
-  const char* snapshot_statement;
+  // Run outside a transaction, makes the session's next transactions
+  // read-only snapshots of the database ("" for none: a transaction alone
+  // gives one); snapshot_end gives the session its usual transactions back.
+  // Session settings rather than a first statement inside the transaction:
+  // an ODBC driver may run each statement of a transaction behind a
+  // savepoint, where the isolation can no longer be set.
+  const char* snapshot_begin;
+  const char* snapshot_end;
 };
 
 // The entry of a kind; a value outside the enumeration gets the SQL Server

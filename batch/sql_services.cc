@@ -271,26 +271,34 @@ void TdmBatch::AttachCompanyDatabase() {
   if (dialect().attach_company_database && !db.empty()) dbBatch.UseCompanyDatabase(db);
 }
 
+void TdmBatch::RunSessionStatement(const char* statement) {
+  if (*statement == '\0') return;
+  ScopedStatement closer(*qryTemp);
+  qryTemp->ClearSQL();
+  qryTemp->AddSQL(statement);
+  qryTemp->ExecSQL();
+}
+
 void TdmBatch::StartReadSnapshot() {
   // SQLite refuses to attach a database inside a transaction.
   AttachCompanyDatabase();
-  dbBatch.StartTransaction();
+  RunSessionStatement(dialect().snapshot_begin);
   try {
-    const char* statement = dialect().snapshot_statement;
-    if (*statement != '\0') {
-      ScopedStatement closer(*qryTemp);
-      qryTemp->ClearSQL();
-      qryTemp->AddSQL(statement);
-      qryTemp->ExecSQL();
-    }
+    dbBatch.StartTransaction();
   } catch (...) {
-    try {
-      dbBatch.Rollback();
-    } catch (...) {
-    }
+    EndReadSnapshot();
     throw;
   }
   read_snapshot_open_ = true;
+}
+
+void TdmBatch::EndReadSnapshot() {
+  try {
+    RunSessionStatement(dialect().snapshot_end);
+  } catch (...) {
+    // The session's later transactions stay snapshots; a write in one of
+    // them fails and says why. This run's data is not touched by it.
+  }
 }
 
 bool TdmBatch::OpenWithParams(db::Query& query, const Variant& values) {
@@ -381,10 +389,12 @@ bool TdmBatch::RunInTransaction(const std::function<void()>& body, bool count_co
     body();
     if (RollbackRequested) {
       rollback_quietly();
+      if (in_snapshot) EndReadSnapshot();
       RollbackRequested = false;
       return true;
     }
     dbBatch.Commit();
+    if (in_snapshot) EndReadSnapshot();
     if (count_commit) {
       ++CommitCount;
       WriteLog("Commit !!");
@@ -392,6 +402,7 @@ bool TdmBatch::RunInTransaction(const std::function<void()>& body, bool count_co
     return true;
   } catch (...) {
     rollback_quietly();
+    if (in_snapshot) EndReadSnapshot();
     // The request belonged to the batch that is now rolled back; left set, it
     // would silently roll back the next batch too.
     RollbackRequested = false;

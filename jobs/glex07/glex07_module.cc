@@ -12,8 +12,8 @@
 #include "platform/codepage.h"
 #include "platform/os.h"
 #include "platform/plain_names.h"
-#include "platform/string_list.h"
 #include "platform/printable_text.h"
+#include "platform/string_list.h"
 #include "util/conditions.h"
 #include "util/lib_strs.h"
 
@@ -104,7 +104,12 @@ bool TdmGlex07::CheckJobParams() {
     if (!CheckFileNames()) return false;
     // The export reads one snapshot: the periods, the label map and the four
     // files agree even while others post vouchers and open accounts.
-    StartReadSnapshot();
+    try {
+      StartReadSnapshot();
+    } catch (...) {
+      ReportCause("cannot begin the read snapshot: " + CurrentExceptionText());
+      throw;
+    }
     ResolvePeriods();
   } catch (...) {
     return false;

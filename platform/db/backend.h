@@ -113,6 +113,9 @@ struct ParsedSql {
   std::vector<std::string> names;
 };
 ParsedSql ParseSqlParams(std::string_view sql);
+// The text of a parsed statement with each "?" marker (outside literals and
+// comments) written as "$1", "$2", ... in order: PostgreSQL's markers.
+std::string NumberedParamMarks(std::string_view sql);
 
 // "Alias 'x'" or "Alias 'x', query 'q'": the prefix of every error message.
 std::string ErrorLabel(const std::string& alias, const std::string& query = "");

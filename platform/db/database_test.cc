@@ -131,6 +131,10 @@ TEST(ParseSqlParamsTest, MarkersOutsideLiteralsAndComments) {
     EXPECT_EQ(p.text, c.text) << c.sql;
     EXPECT_EQ(p.names, c.names) << c.sql;
   }
+  // PostgreSQL's numbered markers, where a "?" stands outside literals and
+  // comments.
+  EXPECT_EQ(NumberedParamMarks("SELECT '?', \"?\" /* ? */ FROM T WHERE A=? AND B=? -- ?\r\nOR C=?"),
+            "SELECT '?', \"?\" /* ? */ FROM T WHERE A=$1 AND B=$2 -- ?\r\nOR C=$3");
 }
 
 TEST(OdbcConnectionStringTest, ParametersBecomeAttributes) {

@@ -29,6 +29,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -362,7 +363,9 @@ void PostgresqlSession::Open(const std::string& connection_string, const StringL
   Exec("SET DateStyle TO ISO; SET cursor_tuple_fraction TO 1", Label(), "setting up the session");
 }
 
-std::unique_ptr<CursorImpl> PostgresqlSession::Prepare(const std::string& sql, const std::string& label) {
+std::unique_ptr<CursorImpl> PostgresqlSession::Prepare(const std::string& marked_sql,
+                                                       const std::string& label) {
+  const std::string sql = NumberedParamMarks(marked_sql);
   const std::string full_label = label + database_note_;
   std::vector<PostgresqlCursor::Column> columns;
   int params = 0;
