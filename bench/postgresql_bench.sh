@@ -169,7 +169,7 @@ EOF
 
 # Time per kind of statement in the server's log from byte offset $1 on: the
 # phase (statement, or parse/bind/execute of the extended protocol) and the
-# first word of the statement.
+# first word of the statement; a cursor's first block apart from the others.
 log_breakdown() {
   tail -c +"$(($1 + 1))" "$LOG" | awk '
     /duration: [0-9.]+ ms/ {
@@ -179,12 +179,17 @@ log_breakdown() {
       phase = rest; sub(/[ :].*/, "", phase)
       stmt = rest; sub(/^[^:]*: */, "", stmt); split(stmt, w, /[ (;]/); word = toupper(w[1])
       if (word == "") word = "-"
-      if (stmt ~ /FETCH FORWARD/) word = "FETCH"
+      # A block of a cursor: the first waits for the plan of the statement
+      # to produce its first rows (for a sort: the whole sort); the rest read on.
+      if (match(stmt, /FETCH FORWARD [0-9]+ FROM [a-z_0-9]+/)) {
+        cursor = substr(stmt, RSTART, RLENGTH); sub(/.* FROM /, "", cursor); cursor = $4 cursor
+        word = (cursor in seen) ? "FETCH(next)" : "FETCH(first)"; seen[cursor] = 1
+      }
       key = phase " " word; t[key] += d; n[key]++; total += d
     }
     END {
-      for (k in t) printf "  %-24s %8d %10.1f ms\n", k, n[k], t[k] | "sort -k3 -n -r"
-      close("sort -k3 -n -r")
+      for (k in t) printf "  %-24s %8d %10.1f ms\n", k, n[k], t[k] | "sort -k4 -g -r"
+      close("sort -k4 -g -r")
       printf "  %-24s %8s %10.1f ms\n", "(all)", "", total
     }'
 }

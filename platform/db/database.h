@@ -38,8 +38,8 @@
 // DBEngineError "no answer from the database server 'S' within N seconds".
 // PostgreSQL: the same parameters and timeouts ("USER NAME" becomes user,
 // "DATABASE NAME" dbname); each wait for an answer is bounded on the
-// connection's own socket. Inside a transaction its reads go through server
-// cursors a block of rows at a time (postgresql_backend.cc).
+// connection's own socket. Results stream row by row as the server produces
+// them, one large result at a time (postgresql_backend.cc).
 //
 // Parameter values are bound by their variant type: integers and booleans as
 // 64-bit integers, single/double/currency as double, dates as the text

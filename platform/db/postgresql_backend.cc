@@ -1,20 +1,18 @@
 // The native PostgreSQL backend on libpq, beside ODBC: an alias with DRIVER
 // POSTGRESQL. It reads results the way the export needs them from a server:
 //
-// - Inside a transaction a SELECT is declared as a server cursor and read in
-//   blocks of rows (FETCH), the next block asked for while the rows of the
-//   current one are read, so that the server works while the caller does.
-//   Nothing is materialised on the server (no cursor WITH HOLD) and several
-//   cursors may be read at once.
-// - Outside a transaction a result streams row by row (libpq's single-row
-//   mode). Only one result can stream on a connection: a statement run
-//   meanwhile first reads the rest of the streaming one into memory. The
-//   framework reads little outside transactions (messages, the user's group).
+// - A result streams row by row (libpq's single-row mode) as the server
+//   produces it: nothing is materialised on the server (no cursor WITH
+//   HOLD) nor held whole by the client, and the statement runs as a plain
+//   query, which the server may plan in parallel (it never does for a
+//   cursor). Only one result can stream on a connection: a statement run
+//   meanwhile first reads the rest of the streaming one into memory, so a
+//   caller reads one large result at a time.
 // - Inside a transaction a failed statement leaves the transaction usable,
-//   as on the other backends: each statement runs behind a savepoint, except
-//   while the transaction has run nothing yet (SET TRANSACTION must come
-//   first and outside any savepoint); a failure then begins the transaction
-//   anew, which leaves it as it was.
+//   as on the other backends: each statement runs behind a savepoint (a
+//   streaming one until its end), except while the transaction has run
+//   nothing yet (SET TRANSACTION must come first and outside any savepoint);
+//   a failure then begins the transaction anew, which leaves it as it was.
 //
 // Waiting on the server is bounded: the login timeout bounds connecting
 // (libpq's connect_timeout); every later wait for an answer is bounded by the
@@ -29,7 +27,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -50,11 +47,6 @@ namespace {
 // Type identifiers of the server's built-in types (pg_type).
 constexpr Oid kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kOidOid = 26,
               kFloat4Oid = 700, kFloat8Oid = 701, kNumericOid = 1700;
-
-// The size of one block of cursor rows, in bytes of values; the rows per
-// block follow the rows seen so far, within the bounds below.
-constexpr size_t kBlockBytes = 1 << 20;
-constexpr int kFirstBlockRows = 1000, kMinBlockRows = 64, kMaxBlockRows = 20000;
 
 // The savepoint behind which each statement of a transaction runs.
 constexpr char kSavepoint[] = "SAVEPOINT qrv_statement";
@@ -90,9 +82,9 @@ bool Failed(const PGresult* r) {
   return s == PGRES_BAD_RESPONSE || s == PGRES_NONFATAL_ERROR || s == PGRES_FATAL_ERROR;
 }
 
-// Whether a statement can be declared as a cursor: one that begins with
-// SELECT or VALUES (blanks and opening parentheses before it aside).
-bool IsCursorStatement(std::string_view sql) {
+// Whether a statement reads rows: one that begins with SELECT or VALUES
+// (blanks and opening parentheses before it aside).
+bool IsQuery(std::string_view sql) {
   size_t i = 0;
   while (i < sql.size() && (static_cast<unsigned char>(sql[i]) <= ' ' || sql[i] == '(')) ++i;
   size_t j = i;
@@ -118,7 +110,6 @@ class PostgresqlSession : public SessionImpl {
     Exec("BEGIN", Label(), "start transaction");
     in_transaction_ = true;
     executed_ = false;
-    ++transaction_serial_;
   }
   void Commit() override { End("COMMIT", "commit"); }
   void Rollback() override { End("ROLLBACK", "rollback"); }
@@ -129,10 +120,9 @@ class PostgresqlSession : public SessionImpl {
   // ---- for the cursors ------------------------------------------------------
   PGconn* Conn() const { return conn_; }
   const std::string& DatabaseNote() const { return database_note_; }
-  bool InTransactionNumber(uint64_t serial) const { return in_transaction_ && transaction_serial_ == serial; }
-  uint64_t TransactionNumber() const { return transaction_serial_; }
   bool Usable() const { return !expired_ && PQstatus(conn_) == CONNECTION_OK; }
-  std::string NextCursorName() { return "qrv_cursor_" + std::to_string(++cursors_); }
+  // A streaming statement of the transaction ran (see Guarded).
+  void MarkExecuted() { executed_ = true; }
 
   // The connection takes one command at a time: the cursor still waiting for
   // an answer (other than `requester`) collects it first.
@@ -175,8 +165,6 @@ class PostgresqlSession : public SessionImpl {
   bool expired_ = false;       // the statement timeout closed the connection
   bool in_transaction_ = false;
   bool executed_ = false;  // the transaction has run a statement
-  uint64_t transaction_serial_ = 0;
-  uint64_t cursors_ = 0;
   PostgresqlCursor* busy_ = nullptr;
 };
 
@@ -249,12 +237,12 @@ class PostgresqlCursor : public CursorImpl {
     return blob;
   }
 
-  // The connection is wanted for another command: takes the answer this
-  // cursor waits for (a block of rows; the rest of a streaming result).
-  void Collect();
+  // The connection is wanted for another command: takes the rest of the
+  // result this cursor streams.
+  void Collect() { TakeWholeAnswer(); }
 
  private:
-  enum class Mode { kIdle, kStream, kCursor };
+  enum class Mode { kIdle, kStream };
 
   std::optional<std::string>& Param(int index) {
     if (static_cast<size_t>(index) >= params_.size()) params_.resize(static_cast<size_t>(index) + 1);
@@ -273,15 +261,15 @@ class PostgresqlCursor : public CursorImpl {
   // Sends the statement with the bound values; single-row mode when rows
   // are to stream.
   void Send(const std::string& sql, bool single_rows);
-  // Declares the statement as a cursor and asks for its first block.
-  void Declare();
-  // Asks for the next block of the cursor (answered later, see Collect).
-  void AskForBlock();
-  // Takes the answer of an asked-for block into ready_.
-  void TakeBlock();
-  // Reads the whole answer of a statement that runs at once (a command, or
-  // rows read whole inside a transaction) into ready_.
+  // Starts the statement streaming its rows; inside a transaction behind a
+  // savepoint, which EndSavepoint ends with the stream.
+  void Stream();
+  // Reads the whole (rest of the) answer into ready_: of a command, or of a
+  // stream when the connection is wanted for another command.
   void TakeWholeAnswer();
+  // The stream's savepoint, if any: released, or rolled back to where the
+  // statement failed. A failure to do so becomes the cursor's failure.
+  void EndSavepoint(bool failed);
   // Moves to the next row: of the current block, of the next ready block, or
   // from the server. False at the end.
   bool Fetch();
@@ -306,9 +294,7 @@ class PostgresqlCursor : public CursorImpl {
   bool waiting_ = false;         // an answer to this cursor is on its way
   bool at_end_ = true;           // the server has no more rows for it
   std::string failure_;          // a failure met while collecting, raised when reached
-  std::string cursor_name_;      // the declared cursor
-  uint64_t cursor_transaction_ = 0;
-  int block_rows_ = kFirstBlockRows;
+  bool savepoint_open_ = false;  // the stream runs behind the session's savepoint
   int64_t rows_affected_ = 0;
 };
 
@@ -358,9 +344,8 @@ void PostgresqlSession::Open(const std::string& connection_string, const StringL
   server_ = PQhost(conn_) != nullptr ? PQhost(conn_) : "";
   if (PQdb(conn_) != nullptr && *PQdb(conn_) != '\0')
     database_note_ = ", database '" + std::string(PQdb(conn_)) + "'";
-  // Dates as YYYY-MM-DD whatever the server's default; every row of a
-  // cursor is read, so the planner plans for all of them.
-  Exec("SET DateStyle TO ISO; SET cursor_tuple_fraction TO 1", Label(), "setting up the session");
+  // Dates as YYYY-MM-DD whatever the server's default.
+  Exec("SET DateStyle TO ISO", Label(), "setting up the session");
 }
 
 std::unique_ptr<CursorImpl> PostgresqlSession::Prepare(const std::string& marked_sql,
@@ -541,16 +526,11 @@ void PostgresqlSession::Guarded(const std::string& label, bool executes, Run&& r
 bool PostgresqlCursor::Execute() {
   EndRun();
   rows_affected_ = 0;
-  if (!session_.InTransaction()) {
-    Send(sql_, true);
-    mode_ = Mode::kStream;
+  if (!session_.InTransaction() || (!columns_.empty() && IsQuery(sql_))) {
+    Stream();
     return Fetch();
   }
-  if (!columns_.empty() && IsCursorStatement(sql_)) {
-    Declare();
-    return Fetch();
-  }
-  // Commands, and rows of a statement that cannot be a cursor, at once.
+  // Commands, and rows of other statements, at once.
   session_.Guarded(label_, true, [this] {
     Send(sql_, false);
     mode_ = Mode::kStream;
@@ -574,72 +554,35 @@ void PostgresqlCursor::Send(const std::string& sql, bool single_rows) {
   at_end_ = false;
 }
 
-void PostgresqlCursor::Declare() {
-  const std::string name = session_.NextCursorName();
-  session_.Guarded(label_, true, [&] {
-    Send("DECLARE " + name + " NO SCROLL CURSOR WITHOUT HOLD FOR " + sql_, false);
-    TakeWholeAnswer();
-    RaiseFailure();
-  });
-  ready_.clear();
-  mode_ = Mode::kCursor;
-  cursor_name_ = name;
-  cursor_transaction_ = session_.TransactionNumber();
-  at_end_ = false;
-  AskForBlock();
-}
-
-void PostgresqlCursor::AskForBlock() {
+void PostgresqlCursor::Stream() {
   session_.Release(this);
-  // The block's failure must not end the transaction: the FETCH runs behind
-  // the savepoint, in the same command.
-  const std::string fetch = std::string(kSavepoint) + "; FETCH FORWARD " + std::to_string(block_rows_) +
-                            " FROM " + cursor_name_ + "; " + kRelease;
-  session_.CheckSent(PQsendQuery(session_.Conn(), fetch.c_str()), label_, "reading rows");
-  session_.SetBusy(this);
-  waiting_ = true;
+  const bool guarded = session_.InTransaction();
+  if (guarded) session_.Exec(kSavepoint, label_, "setting a savepoint");
+  try {
+    Send(sql_, true);
+  } catch (...) {
+    try {
+      if (guarded && session_.Usable()) session_.Exec(kRollbackToSavepoint, label_, "undoing the statement");
+    } catch (const std::exception&) {
+      // The statement's own failure says more.
+    }
+    throw;
+  }
+  mode_ = Mode::kStream;
+  savepoint_open_ = guarded;
+  if (guarded) session_.MarkExecuted();
 }
 
-void PostgresqlCursor::TakeBlock() {
-  waiting_ = false;
-  session_.SetBusy(nullptr);
-  std::string failure;
-  ResultPtr rows = Owned(nullptr);
+void PostgresqlCursor::EndSavepoint(bool failed) {
+  if (!savepoint_open_) return;
+  savepoint_open_ = false;
+  if (!session_.Usable()) return;
   try {
-    while (PGresult* r = session_.Result(label_)) {
-      if (Failed(r) && failure.empty()) failure = ErrorOf(r, session_.Conn());
-      if (PQresultStatus(r) == PGRES_TUPLES_OK) {
-        rows = Owned(r);
-      } else {
-        PQclear(r);
-      }
-    }
+    session_.Exec(failed ? kRollbackToSavepoint : kRelease, label_,
+                  failed ? "undoing the statement" : "releasing a savepoint");
   } catch (const std::exception& e) {
-    at_end_ = true;
-    failure_ = e.what();
-    return;
+    if (failure_.empty()) failure_ = e.what();
   }
-  if (!failure.empty()) {
-    at_end_ = true;
-    failure_ = label_ + ": reading rows: " + failure;
-    try {
-      if (session_.Usable()) session_.Exec(kRollbackToSavepoint, label_, "undoing the read");
-    } catch (const std::exception&) {
-      // The read's own failure says more.
-    }
-    return;
-  }
-  const int n = rows ? PQntuples(rows.get()) : 0;
-  if (n < block_rows_) at_end_ = true;
-  if (n == 0) return;
-  // The next block holds about kBlockBytes of values.
-  size_t bytes = 0;
-  const int fields = PQnfields(rows.get());
-  for (int r = 0; r < n; ++r)
-    for (int f = 0; f < fields; ++f) bytes += static_cast<size_t>(PQgetlength(rows.get(), r, f)) + 4;
-  const size_t per_row = std::max<size_t>(bytes / static_cast<size_t>(n), 1);
-  block_rows_ = static_cast<int>(std::clamp<size_t>(kBlockBytes / per_row, kMinBlockRows, kMaxBlockRows));
-  ready_.push_back(std::move(rows));
 }
 
 void PostgresqlCursor::TakeWholeAnswer() {
@@ -665,15 +608,7 @@ void PostgresqlCursor::TakeWholeAnswer() {
   } catch (const std::exception& e) {
     if (failure_.empty()) failure_ = e.what();
   }
-}
-
-void PostgresqlCursor::Collect() {
-  if (!waiting_) return;
-  if (mode_ == Mode::kCursor) {
-    TakeBlock();
-  } else {
-    TakeWholeAnswer();
-  }
+  EndSavepoint(!failure_.empty());
 }
 
 bool PostgresqlCursor::Fetch() {
@@ -684,23 +619,10 @@ bool PostgresqlCursor::Fetch() {
     if (!ready_.empty()) {
       block_ = std::move(ready_.front());
       ready_.pop_front();
-      // The server reads the next block while the caller reads this one.
-      if (mode_ == Mode::kCursor && !waiting_ && !at_end_) {
-        if (session_.InTransactionNumber(cursor_transaction_)) {
-          AskForBlock();
-        } else {
-          at_end_ = true;
-          failure_ = label_ + ": the transaction this result was read in has ended";
-        }
-      }
       return true;
     }
     RaiseFailure();
     if (!waiting_) return false;
-    if (mode_ == Mode::kCursor) {
-      TakeBlock();
-      continue;
-    }
     // A streaming result: its next row.
     PGresult* r = nullptr;
     try {
@@ -715,6 +637,7 @@ bool PostgresqlCursor::Fetch() {
       waiting_ = false;
       at_end_ = true;
       session_.SetBusy(nullptr);
+      EndSavepoint(false);
       continue;
     }
     if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
@@ -745,11 +668,16 @@ void PostgresqlCursor::Discard() {
   if (!waiting_) return;
   waiting_ = false;
   session_.SetBusy(nullptr);
+  bool failed = false;
   try {
-    while (PGresult* r = session_.Result(label_)) PQclear(r);
+    while (PGresult* r = session_.Result(label_)) {
+      failed = failed || Failed(r);
+      PQclear(r);
+    }
   } catch (const std::exception&) {
     // The connection is closed; nothing is left to read.
   }
+  EndSavepoint(failed);
 }
 
 void PostgresqlCursor::Close() {
@@ -758,24 +686,14 @@ void PostgresqlCursor::Close() {
 }
 
 void PostgresqlCursor::EndRun() {
-  // A block still on its way is taken whole (it may need its savepoint
-  // undone); the rest of a streaming result is read and dropped.
-  if (mode_ == Mode::kCursor && waiting_) TakeBlock();
+  // The rest of a streaming result is read and dropped.
   Discard();
-  if (mode_ == Mode::kCursor && session_.InTransactionNumber(cursor_transaction_) && session_.Usable()) {
-    try {
-      session_.Exec("CLOSE " + cursor_name_, label_, "closing the cursor");
-    } catch (const std::exception&) {
-      // A cursor of a failed read; the transaction's end closes it anyway.
-    }
-  }
   mode_ = Mode::kIdle;
   block_.reset();
   row_ = 0;
   ready_.clear();
   at_end_ = true;
   failure_.clear();
-  block_rows_ = kFirstBlockRows;
 }
 
 }  // namespace
