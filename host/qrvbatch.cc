@@ -108,7 +108,8 @@ std::vector<std::string> FilesIn(const std::string& dir) {
   return names;
 }
 
-int RunDemo(std::string dir, bool setup_only, const std::string& postgresql, bool libpq, const std::string& plugin) {
+int RunDemo(std::string dir, bool setup_only, const std::string& postgresql, bool libpq,
+            const std::string& plugin) {
   if (dir.empty()) dir = "qrv-demo";  // in the working directory
   char resolved[PATH_MAX];
   std::string lib_dir = qrv::PrivateLibraryDir();
