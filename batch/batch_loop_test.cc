@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "batch/batch_module.h"
-#include "batch/test_job.h"
+#include "tests/support/test_job.h"
 #include "platform/codepage.h"
 
 namespace qrv::testing {

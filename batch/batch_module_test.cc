@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "batch/test_job.h"
+#include "tests/support/test_job.h"
 #include "platform/datetime.h"
 #include "tests/support/fault_env.h"
 

@@ -6,11 +6,8 @@ namespace {
 
 // In the order of the enumeration. DB2 takes the prefix and stamp forms of
 // Oracle; it has no version query and no server-time query of its own here.
-// SQLite addresses company databases as attached schemas ("X.TABLE") and keeps
-// its FLAG an integer explicitly. PostgreSQL holds one schema per company
-// database in the installation's one database, so it shares SQLite's prefix
-// and stamp forms; the server is asked for its time, and no version check is
-// made.
+// SQLite keeps its FLAG an integer explicitly. PostgreSQL shares SQLite's
+// stamp form; the server is asked for its time, and no version check is made.
 //
 // A read snapshot: on PostgreSQL read-only transactions at repeatable read,
 // which there is snapshot isolation; on SQL Server snapshot isolation (the
@@ -21,17 +18,16 @@ namespace {
 // transaction already reads one snapshot. Each ends by going back to read
 // committed (DB2: the isolation the connection was opened with).
 constexpr Dialect kDialects[kDBKindCount] = {
-    {kMSSQL, "..", " FLAG=(convert(int,", ".FLAG))%999+1,", " select SQLVERSION=@@version ",
-     "Select TODAY=getdate()", false, "SET TRANSACTION ISOLATION LEVEL SNAPSHOT",
+    {kMSSQL, " FLAG=(convert(int,", ".FLAG))%999+1,", " select SQLVERSION=@@version ",
+     "Select TODAY=getdate()", "SET TRANSACTION ISOLATION LEVEL SNAPSHOT",
      "SET TRANSACTION ISOLATION LEVEL READ COMMITTED"},
-    {kOracle, ".", " FLAG=MOD(", ".FLAG+1,1000), ", "", "", false,
-     "ALTER SESSION SET ISOLATION_LEVEL = SERIALIZABLE",
+    {kOracle, " FLAG=MOD(", ".FLAG+1,1000), ", "", "", "ALTER SESSION SET ISOLATION_LEVEL = SERIALIZABLE",
      "ALTER SESSION SET ISOLATION_LEVEL = READ COMMITTED"},
-    {kDB2, ".", " FLAG=MOD(", ".FLAG+1,1000), ", "", "", false, "SET CURRENT ISOLATION = RR",
+    {kDB2, " FLAG=MOD(", ".FLAG+1,1000), ", "", "", "SET CURRENT ISOLATION = RR",
      "SET CURRENT ISOLATION = RESET"},
-    {kSQLite, ".", " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "", true, "", ""},
-    {kPostgreSQL, ".", " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "SELECT LOCALTIMESTAMP AS TODAY",
-     false, "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY",
+    {kSQLite, " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "", "", ""},
+    {kPostgreSQL, " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,", "", "SELECT LOCALTIMESTAMP AS TODAY",
+     "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY",
      "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL READ COMMITTED, READ WRITE"},
 };
 

@@ -1,7 +1,8 @@
 // Everything of the framework that differs by database kind, one entry per
-// kind of the enumeration (profile/db_kind.h): the table prefix, the stamp of
-// an UPDATE, the server-version and server-time statements and how company
-// databases are addressed. A job's own statements per kind live with the job,
+// kind of the enumeration (profile/db_kind.h): the stamp of an UPDATE and the
+// server-version and server-time statements. How company databases are
+// addressed (the table prefix) is the kind's own (profile/db_kind.h), as the
+// client needs it too. A job's own statements per kind live with the job,
 // indexed by the same enumeration.
 //
 // Immutable, process-wide tables; thread-safe.
@@ -14,8 +15,6 @@ namespace qrv {
 
 struct Dialect {
   DBKind kind;
-  // Written between the database name and the table name for "$$".
-  const char* prefix_separator;
   // The change-number piece of a stamped UPDATE, around the table name:
   // flag_before + Table + flag_after.
   const char* flag_before;
@@ -26,8 +25,6 @@ struct Dialect {
   // The server-time query ("" for none: the local time is used); it returns
   // the time in the column TODAY.
   const char* server_time_query;
-  // Whether a company database must be made addressable by the session.
-  bool attach_company_database;
   // Run outside a transaction, makes the session's next transactions
   // read-only snapshots of the database ("" for none: a transaction alone
   // gives one); snapshot_end gives the session its usual transactions back.

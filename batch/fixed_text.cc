@@ -9,7 +9,7 @@
 #include "batch/batch_module.h"
 #include "batch/this_build.h"
 #include "codepage/translator.h"
-#include "services/service_ids.h"
+#include "platform/service_ids.h"
 
 namespace qrv {
 

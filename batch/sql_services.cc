@@ -245,7 +245,7 @@ void TdmBatch::ApplyTablePrefix(const std::string& query_name) {
     // The database name becomes part of every statement; only a plain
     // identifier may go there.
     if (!IsPlainIdentifier(db)) throw Exception("Invalid database name \"" + DataBaseName + "\"");
-    prefix = db + d.prefix_separator;
+    prefix = db + CompanyTableSeparator(d.kind);
   }
   bool all = SameText(query_name, "All");
   bool attached = false;
@@ -268,7 +268,7 @@ void TdmBatch::ApplyTablePrefix(const std::string& query_name) {
 
 void TdmBatch::AttachCompanyDatabase() {
   const std::string db = TrimSpaceAndControls(DataBaseName);
-  if (dialect().attach_company_database && !db.empty()) dbBatch.UseCompanyDatabase(db);
+  if (AttachesCompanyDatabase(dialect().kind) && !db.empty()) dbBatch.UseCompanyDatabase(db);
 }
 
 void TdmBatch::RunSessionStatement(const char* statement) {

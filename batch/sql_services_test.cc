@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/batch_module.h"
-#include "batch/test_job.h"
+#include "tests/support/test_job.h"
 #include "platform/datetime.h"
 #include "tests/support/fault_env.h"
 

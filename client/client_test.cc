@@ -18,7 +18,7 @@
 #include "client/client_window.h"
 #include "client/condition_value.h"
 #include "controls/select_panel.h"
-#include "controls/ui_test_util.h"
+#include "tests/support/qt/widget_test.h"
 #include "demo/installation.h"
 #include "gtest/gtest.h"
 #include "host/entry_file.h"
@@ -230,7 +230,7 @@ TEST_F(Demo, ManyDatesInTheEntryLoadQuickly) {
              list + ",\"Y\",\"\"],\"DEMO01\",\"A\"]")
                 .c_str());
   }
-  const QString png = QString::fromStdString(BuildDir() + "/screenshots/qrvclient_many_dates.png");
+  const QString png = QString::fromStdString(testing::ScreenshotDir() + "/qrvclient_many_dates.png");
   QDir().mkpath(QFileInfo(png).absolutePath());
   QElapsedTimer timer;
   timer.start();
@@ -259,7 +259,7 @@ TEST_F(Demo, RunsOnARealXServer) {
   }
   testing::XvfbServer x;
   x.Start();
-  const QString png = QString::fromStdString(BuildDir() + "/screenshots/qrvclient_xcb_after_run.png");
+  const QString png = QString::fromStdString(testing::ScreenshotDir() + "/qrvclient_xcb_after_run.png");
   QDir().mkpath(QFileInfo(png).absolutePath());
   QFile::remove(png);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -293,7 +293,7 @@ TEST_F(Demo, RunsOnARealXServer) {
 }
 
 TEST_F(Demo, ScreenshotsBeforeAndAfterARun) {
-  QString shots = QString::fromStdString(BuildDir() + "/screenshots");
+  QString shots = QString::fromStdString(testing::ScreenshotDir());
   QDir().mkpath(shots);
   for (bool run : {false, true}) {
     QString png = shots + (run ? "/qrvclient_after_run.png" : "/qrvclient_start.png");

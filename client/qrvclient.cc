@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 
-#include "batch/ui/qt/display_check.h"
+#include "codepage/ui/display_check.h"
 #include "client/client_window.h"
 #include "demo/installation.h"
 #include "host/entry_file.h"

@@ -1,9 +1,9 @@
 #include "client/voucher_dates.h"
 
-#include "batch/dialect.h"
 #include "platform/db/database.h"
 #include "platform/exception.h"
 #include "platform/plain_names.h"
+#include "profile/db_kind.h"
 #include "profile/quintor_ini.h"
 
 namespace qrv {
@@ -19,15 +19,14 @@ std::vector<std::string> ReadVoucherDates(const std::string& database) {
   session.SetAliasName(ini.DBSettings.At(0, 0).ToText());
   session.Params() = ini.MainSessionParams();
   session.Connect();
-  const Dialect& dialect = DialectFor(ini.DBType);
   std::string prefix;
   if (!database.empty()) {
     // The name goes into the statement text: only plain identifiers.
     if (!IsPlainIdentifier(database)) {
       throw Exception("The company database name '" + database + "' is not a plain identifier");
     }
-    if (dialect.attach_company_database) session.UseCompanyDatabase(database);
-    prefix = database + dialect.prefix_separator;
+    if (AttachesCompanyDatabase(ini.DBType)) session.UseCompanyDatabase(database);
+    prefix = database + CompanyTableSeparator(ini.DBType);
   }
   db::Query query(session, "qryVoucherDates");
   query.AddSQL("SELECT DISTINCT TA003 FROM " + prefix + "ACTTA WHERE TA003 IS NOT NULL ORDER BY TA003");

@@ -15,3 +15,23 @@ function(qrv_library name)
     qrv_test(${name}_test SOURCES ${tests} LIBS ${name} ${L_TEST_LIBS})
   endif()
 endfunction()
+
+# qrv_fuzz_target(NAME SOURCE LIBS... INSTRUMENT libs...): a libFuzzer target
+# (clang, QRV_FUZZ only) in build/fuzz. The libraries named in INSTRUMENT hold
+# the code under test, so they are built for coverage and the sanitizers too;
+# any sanitizer report ends the run.
+function(qrv_fuzz_target name source)
+  if(NOT QRV_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "LIBS;INSTRUMENT" ${ARGN})
+  set(sanitizers address,undefined)
+  foreach(lib IN LISTS F_INSTRUMENT)
+    target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link,${sanitizers} -fno-sanitize-recover=undefined)
+  endforeach()
+  add_executable(${name} ${source})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,${sanitizers} -fno-sanitize-recover=undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,${sanitizers})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()

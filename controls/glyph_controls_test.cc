@@ -14,9 +14,9 @@
 #include "controls/g_speed_button.h"
 #include "controls/lookup_request.h"
 #include "controls/picture_source.h"
-#include "controls/ui_test_util.h"
+#include "tests/support/qt/widget_test.h"
 #include "gtest/gtest.h"
-#include "services/picstore.h"
+#include "controls/picture_library.h"
 
 namespace qrv {
 namespace {

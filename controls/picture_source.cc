@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "services/picstore.h"
+#include "controls/picture_library.h"
 
 namespace qrv {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "controls/lookup_request.h"
-#include "controls/ui_test_util.h"
+#include "tests/support/qt/widget_test.h"
 #include "gtest/gtest.h"
 
 namespace qrv {

@@ -17,7 +17,7 @@
 #include "platform/plain_names.h"
 #include "profile/db_kind.h"
 #include "profile/password.h"
-#include "services/service_ids.h"
+#include "platform/service_ids.h"
 
 namespace qrv {
 

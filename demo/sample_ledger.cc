@@ -126,7 +126,7 @@ constexpr Opening kOpenings[] = {
 };
 constexpr char kRetainedEarnings[] = "314115";
 
-struct Line {
+struct VoucherLine {
   std::string account;
   int direction;  // 1 debit, -1 credit
   int64_t cents;
@@ -141,7 +141,7 @@ struct Voucher {
   std::string type;    // JZ transfer, SK receipt, FK payment, TZ adjustment (no class)
   std::string date;    // YYYYMMDD
   std::string header;  // cash or bank account of a receipt or payment
-  std::vector<Line> lines;
+  std::vector<VoucherLine> lines;
   bool force_posted = false;
 };
 
@@ -263,7 +263,7 @@ class SampleLedger {
     const int day = std::stoi(v.date.substr(6, 2));
     const std::string number = ctx_.year + Fmt("%02d%04d", month, ++numbers_[v.type + v.date.substr(4, 2)]);
     int64_t debit = 0, credit = 0;
-    for (const Line& l : v.lines) (l.direction > 0 ? debit : credit) += l.cents;
+    for (const VoucherLine& l : v.lines) (l.direction > 0 ? debit : credit) += l.cents;
     if (v.type == "SK") debit = credit;
     if (v.type == "FK") credit = debit;
     if (debit != credit || v.lines.empty()) {
@@ -280,7 +280,7 @@ class SampleLedger {
             ctx_.user, v.date);
     ++counts_.vouchers;
     int order = 0;
-    for (const Line& l : v.lines) {
+    for (const VoucherLine& l : v.lines) {
       const std::string line_no = Fmt("%04d", ++order);
       if (l.no_currency) {
         tb_.Run(v.type, number, line_no, l.direction, l.account, nullptr, Yuan(l.cents), l.summary, nullptr,
@@ -303,14 +303,14 @@ class SampleLedger {
     month_net_[account] += direction * cents;
   }
 
-  static Line Debit(std::string account, int64_t cents, std::string summary) {
-    return Line{std::move(account), 1, cents, 0, 0, false, false, std::move(summary)};
+  static VoucherLine Debit(std::string account, int64_t cents, std::string summary) {
+    return VoucherLine{std::move(account), 1, cents, 0, 0, false, false, std::move(summary)};
   }
-  static Line Credit(std::string account, int64_t cents, std::string summary) {
-    return Line{std::move(account), -1, cents, 0, 0, false, false, std::move(summary)};
+  static VoucherLine Credit(std::string account, int64_t cents, std::string summary) {
+    return VoucherLine{std::move(account), -1, cents, 0, 0, false, false, std::move(summary)};
   }
-  static Line UsdLine(std::string account, int direction, int64_t usd_cents, std::string summary) {
-    return Line{std::move(account), direction, UsdToCents(usd_cents), 0, usd_cents, true, false,
+  static VoucherLine UsdLine(std::string account, int direction, int64_t usd_cents, std::string summary) {
+    return VoucherLine{std::move(account), direction, UsdToCents(usd_cents), 0, usd_cents, true, false,
                 std::move(summary)};
   }
   static std::string Name(const std::string& code) {
@@ -330,7 +330,7 @@ class SampleLedger {
     Voucher v{"JZ", date, "", {}};
     int64_t revenue = 0;
     const int items = static_cast<int>(rng_.Between(1, 3));
-    std::vector<Line> credits;
+    std::vector<VoucherLine> credits;
     for (int i = 0; i < items; ++i) {
       const size_t p = rng_.Index(std::size(kProducts));
       const Product& pr = kProducts[p];
@@ -348,12 +348,12 @@ class SampleLedger {
       int64_t rest = v.lines[0].cents;
       for (size_t i = 0; i + 1 < credits.size(); ++i) rest -= credits[i].cents;
       credits.back().cents = rest;
-      for (Line& l : credits) v.lines.push_back(l);
+      for (VoucherLine& l : credits) v.lines.push_back(l);
       balance_party_[c.account] += usd;
     } else {
       const int64_t vat = revenue * kVatPercent / 100;
       v.lines.push_back(Debit(c.account, revenue + vat, summary));
-      for (Line& l : credits) v.lines.push_back(l);
+      for (VoucherLine& l : credits) v.lines.push_back(l);
       v.lines.push_back(Credit("21710103", vat, "销项税额"));
       balance_party_[c.account] += revenue + vat;
     }
@@ -370,14 +370,14 @@ class SampleLedger {
       const Item& m = s.usd ? kMaterials[7] : kMaterials[rng_.Index(std::size(kMaterials))];
       const double qty = m.price >= 1000 ? static_cast<double>(rng_.Between(10, 300)) / 10.0
                                          : static_cast<double>(rng_.Between(20, 2000));
-      Line l = Debit(m.account, Cents(qty * m.price), std::string("采购") + m.name + Qty(qty) + m.unit);
+      VoucherLine l = Debit(m.account, Cents(qty * m.price), std::string("采购") + m.name + Qty(qty) + m.unit);
       l.quantity = qty;
       cost += l.cents;
       v.lines.push_back(l);
     }
     if (s.usd) {
       const int64_t usd = Cents(Yuan(cost) / kUsdRate);
-      const Line payable = UsdLine(s.account, -1, usd, "应付" + Name(s.account) + "货款");
+      const VoucherLine payable = UsdLine(s.account, -1, usd, "应付" + Name(s.account) + "货款");
       v.lines.back().cents += payable.cents - cost;  // rounding of the conversion
       v.lines.push_back(payable);
       balance_party_[s.account] += usd;
@@ -428,18 +428,18 @@ class SampleLedger {
     Voucher v{"JZ", date, "", {}};
     int64_t total = 0;
     const int items = static_cast<int>(rng_.Between(1, 3));
-    std::vector<Line> credits;
+    std::vector<VoucherLine> credits;
     for (int i = 0; i < items; ++i) {
       const Item& m = kMaterials[rng_.Index(std::size(kMaterials))];
       const double qty = m.price >= 1000 ? static_cast<double>(rng_.Between(5, 60)) / 10.0
                                          : static_cast<double>(rng_.Between(10, 400));
-      Line l = Credit(m.account, Cents(qty * m.price), std::string("生产领用") + m.name + Qty(qty) + m.unit);
+      VoucherLine l = Credit(m.account, Cents(qty * m.price), std::string("生产领用") + m.name + Qty(qty) + m.unit);
       l.quantity = qty;
       total += l.cents;
       credits.push_back(l);
     }
     v.lines.push_back(Debit("41010101", total, "一车间领料"));
-    for (Line& l : credits) v.lines.push_back(l);
+    for (VoucherLine& l : credits) v.lines.push_back(l);
     Post(std::move(v));
   }
 
@@ -532,12 +532,12 @@ class SampleLedger {
       balance_party_["11310101"] -= 5000000;
     }
     if (month == 7) {
-      Line l = Credit("1211010101", 960000, "领用钢材\n一车间");
+      VoucherLine l = Credit("1211010101", 960000, "领用钢材\n一车间");
       l.quantity = 2;
       Post(Voucher{"JZ", Date(7, 8), "", {Debit("41010101", 960000, "一车间领料"), l}});
     }
     if (month == 9) {
-      Line l = Debit("130102", 86000, "支付下年度报刊费");
+      VoucherLine l = Debit("130102", 86000, "支付下年度报刊费");
       l.no_currency = true;
       Post(Voucher{"FK", Date(9, 3), "100101", {l}});
     }
@@ -552,7 +552,7 @@ class SampleLedger {
 
   void MonthEnd(int month) {
     const std::string last = Date(month, DaysInMonth(year_, month));
-    auto closing = [&](std::vector<Line> lines) {
+    auto closing = [&](std::vector<VoucherLine> lines) {
       Voucher v{"JZ", last, "", std::move(lines)};
       v.force_posted = true;
       Post(std::move(v));
@@ -566,7 +566,7 @@ class SampleLedger {
              Credit("1502", 4470000, "计提本月折旧")});
     // Overhead of the month into production cost.
     int64_t overhead = 0;
-    std::vector<Line> lines;
+    std::vector<VoucherLine> lines;
     for (const char* a : {"410501", "410502", "410503", "410504", "410505"}) {
       const int64_t net = month_net_[a];
       if (net <= 0) continue;
@@ -588,13 +588,13 @@ class SampleLedger {
       standard += made[p] * kProducts[p].cost;
     }
     if (produced_cost > 0) {
-      std::vector<Line> in;
+      std::vector<VoucherLine> in;
       int64_t rest = produced_cost;
       for (size_t p = 0; p < std::size(kProducts); ++p) {
         if (made[p] == 0) continue;
         int64_t cents =
             static_cast<int64_t>(static_cast<double>(produced_cost) * made[p] * kProducts[p].cost / standard);
-        Line l = Debit(kProducts[p].account, cents, std::string("完工入库") + kProducts[p].name);
+        VoucherLine l = Debit(kProducts[p].account, cents, std::string("完工入库") + kProducts[p].name);
         l.quantity = made[p];
         rest -= cents;
         in.push_back(l);
@@ -609,13 +609,13 @@ class SampleLedger {
       closing(std::move(in));
     }
     // Cost of the products sold.
-    std::vector<Line> cogs;
+    std::vector<VoucherLine> cogs;
     for (size_t p = 0; p < std::size(kProducts); ++p) {
       if (sold_[p] == 0) continue;
       const int64_t cents = Cents(static_cast<double>(sold_[p]) * kProducts[p].cost);
       cogs.push_back(
           Debit(kProducts[p].cost_of_sales, cents, std::string("结转销售成本") + kProducts[p].name));
-      Line l = Credit(kProducts[p].account, cents, std::string("结转销售成本") + kProducts[p].name);
+      VoucherLine l = Credit(kProducts[p].account, cents, std::string("结转销售成本") + kProducts[p].name);
       l.quantity = static_cast<double>(sold_[p]);
       cogs.push_back(l);
       sold_[p] = 0;
@@ -629,7 +629,7 @@ class SampleLedger {
                Credit("217601", edu, "计提教育费附加")});
     }
     // Income and expenses into the profit of the year.
-    std::vector<Line> income, expense;
+    std::vector<VoucherLine> income, expense;
     int64_t income_total = 0, expense_total = 0;
     for (const ChartRow& row : kChart) {
       const std::string code = row.code;

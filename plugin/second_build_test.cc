@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "batch/test_job.h"
+#include "tests/support/test_job.h"
 #include "batch/this_build.h"
 #include "platform/codepage.h"
 

@@ -27,6 +27,13 @@ const char* DBKindName(DBKind kind);
 // name (among them the default "MSSQL") is SQL Server.
 DBKind DBKindNamed(std::string_view name);
 
+// How statements address the tables of company database X: X, then this
+// separator, then the table ("X..ACTMA" on SQL Server, "X.ACTMA" elsewhere).
+const char* CompanyTableSeparator(DBKind kind);
+// Whether a session must first make a company database addressable (SQLite
+// attaches the company's file as schema X).
+bool AttachesCompanyDatabase(DBKind kind);
+
 // The table index of a kind; an out-of-range value gets SQL Server's index,
 // as an unknown name does.
 inline constexpr size_t DBKindIndex(DBKind kind) {

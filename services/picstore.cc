@@ -1,4 +1,4 @@
-#include "services/picstore.h"
+#include "controls/picture_library.h"
 
 #include <QColor>
 #include <QImage>

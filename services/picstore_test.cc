@@ -1,6 +1,6 @@
 // The picture library as the glyph buttons meet it: the numbers it delivers,
 // the shape of its pictures, and its export list.
-#include "services/picstore.h"
+#include "controls/picture_library.h"
 
 #include <QImage>
 #include <set>

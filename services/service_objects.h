@@ -15,7 +15,7 @@
 
 #include "platform/automation.h"
 #include "platform/variant.h"
-#include "services/service_ids.h"
+#include "platform/service_ids.h"
 
 namespace qrv::services {
 

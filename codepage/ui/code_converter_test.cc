@@ -5,7 +5,7 @@
 #include <QToolTip>
 
 #include "codepage/ui/font_charset.h"
-#include "codepage/ui/qt_test_app.h"
+#include "tests/support/qt/widget_test.h"
 #include "codepage/ui/qv_form.h"
 #include "codepage/ui/widgets.h"
 #include "tests/support/installation_fixture.h"
@@ -19,7 +19,7 @@ class CodeConverterTest : public InstallationTest {
  protected:
   void SetUp() override {
     InstallationTest::SetUp();
-    TestApplication();
+    testing::TestApplication();
   }
 
   void Install(const std::string& acp, const std::string& ui_code_page, bool with_key = true) {

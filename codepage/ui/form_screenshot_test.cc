@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QVBoxLayout>
 
-#include "codepage/ui/qt_test_app.h"
+#include "tests/support/qt/widget_test.h"
 #include "codepage/ui/qv_form.h"
 #include "codepage/ui/widgets.h"
 #include "tests/support/installation_fixture.h"
@@ -17,7 +17,7 @@ class FormScreenshotTest : public InstallationTest {
  protected:
   void SetUp() override {
     InstallationTest::SetUp();
-    TestApplication();
+    testing::TestApplication();
     WriteRegistry(PathValues(),
                   "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"=\"950\"\r\n");
     WriteFile(srv_ + "/QuintorC.ini", "[CodePage]\r\nUICodePage=950\r\n");
@@ -51,7 +51,7 @@ TEST_F(FormScreenshotTest, ListViewComboTabsAndStatusBarBeforeAndAfter) {
   layout->addWidget(status);
   form.show();
 
-  const QString dir = QString::fromStdString(ScreenshotDir());
+  const QString dir = QString::fromStdString(testing::ScreenshotDir());
   ASSERT_TRUE(QDir().mkpath(dir));
   ASSERT_TRUE(form.grab().save(dir + "/qvform_before.png"));
   form.ConvertOnce();

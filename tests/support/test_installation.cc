@@ -9,7 +9,7 @@
 #include "demo/postgresql_load.h"
 #include "platform/codepage.h"
 #include "profile/password.h"
-#include "services/service_ids.h"
+#include "platform/service_ids.h"
 
 namespace qrv::testing {
 

@@ -5,7 +5,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/automation.h"
-#include "services/service_ids.h"
+#include "platform/service_ids.h"
 
 namespace qrv::ui {
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "batch/ui/qt/display_check.h"
+#include "codepage/ui/display_check.h"
 #include "batch/ui/qt/status_window.h"
 
 namespace {

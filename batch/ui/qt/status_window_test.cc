@@ -7,7 +7,7 @@
 
 #include <QDir>
 
-#include "codepage/ui/qt_test_app.h"
+#include "tests/support/qt/widget_test.h"
 #include "platform/exception.h"
 #include "tests/support/installation_fixture.h"
 
@@ -20,7 +20,7 @@ class StatusWindowTest : public InstallationTest {
  protected:
   void SetUp() override {
     InstallationTest::SetUp();
-    TestApplication();
+    testing::TestApplication();
     WriteRegistry(PathValues());
   }
 
@@ -47,7 +47,7 @@ class StatusWindowTest : public InstallationTest {
   }
 
   static void Save(QWidget& w, const std::string& name) {
-    const QString dir = QString::fromStdString(ScreenshotDir());
+    const QString dir = QString::fromStdString(testing::ScreenshotDir());
     ASSERT_TRUE(QDir().mkpath(dir));
     ASSERT_TRUE(w.grab().save(dir + "/" + QString::fromStdString(name) + ".png")) << name;
   }

@@ -1,4 +1,4 @@
-// main() of the widget tests: the offscreen platform (set here, before the
+// main() of the widget test programs: the offscreen platform (set here, before the
 // application starts), one QApplication, a fixed font so that pixel positions
 // do not depend on the desktop, and GoogleTest.
 #include <QApplication>

@@ -15,8 +15,8 @@
 // check.
 //
 // Any thread; it blocks for at most kDisplayAnswerMilliseconds per check.
-#ifndef QRV_BATCH_UI_QT_DISPLAY_CHECK_H_
-#define QRV_BATCH_UI_QT_DISPLAY_CHECK_H_
+#ifndef QRV_CODEPAGE_UI_DISPLAY_CHECK_H_
+#define QRV_CODEPAGE_UI_DISPLAY_CHECK_H_
 
 #include <string>
 
@@ -37,4 +37,4 @@ bool XServerAnswers(const std::string& display, int milliseconds, std::string* r
 
 }  // namespace qrv::ui
 
-#endif  // QRV_BATCH_UI_QT_DISPLAY_CHECK_H_
+#endif  // QRV_CODEPAGE_UI_DISPLAY_CHECK_H_

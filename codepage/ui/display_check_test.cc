@@ -1,7 +1,7 @@
 // The display check's X11 probe against sockets of the test's own: DISPLAY's
 // forms, a display with no server, one that takes the connection and never
 // answers, and one that answers (a refusal is an answer too).
-#include "batch/ui/qt/display_check.h"
+#include "codepage/ui/display_check.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "batch/ui/qt/display_check.h"
+#include "codepage/ui/display_check.h"
 
 #include <netdb.h>
 #include <poll.h>

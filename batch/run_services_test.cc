@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "batch/batch_module.h"
-#include "batch/test_job.h"
+#include "tests/support/test_job.h"
 
 namespace qrv::testing {
 namespace {

@@ -6,8 +6,8 @@
 // The job runs against a real installation (tests/support/e2e_installation.h): the
 // registry file, the server profile and the SQLite databases made from the
 // schema. Single-threaded, like the module.
-#ifndef QRV_BATCH_TEST_JOB_H_
-#define QRV_BATCH_TEST_JOB_H_
+#ifndef QRV_TESTS_SUPPORT_TEST_JOB_H_
+#define QRV_TESTS_SUPPORT_TEST_JOB_H_
 
 #include <sqlite3.h>
 
@@ -193,4 +193,4 @@ inline std::string ServicesLibrary() { return BuildFile("lib/qrvservices.so"); }
 
 }  // namespace qrv::testing
 
-#endif  // QRV_BATCH_TEST_JOB_H_
+#endif  // QRV_TESTS_SUPPORT_TEST_JOB_H_

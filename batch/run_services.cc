@@ -8,7 +8,7 @@
 #include "platform/env/env.h"
 #include "platform/os.h"
 #include "platform/plugin_library.h"
-#include "services/service_ids.h"
+#include "platform/service_ids.h"
 #include "util/lib_strs.h"
 
 namespace qrv {

@@ -2,8 +2,8 @@
 // by which the batch framework and the client create them (through the
 // automation layer) and under which an installation registers the services
 // library. Header only, so that callers name the services without linking them.
-#ifndef QRV_SERVICES_SERVICE_IDS_H_
-#define QRV_SERVICES_SERVICE_IDS_H_
+#ifndef QRV_PLATFORM_SERVICE_IDS_H_
+#define QRV_PLATFORM_SERVICE_IDS_H_
 
 namespace qrv::services {
 
@@ -24,4 +24,4 @@ inline constexpr const char* kAllProgIds[] = {kTallyProgId,      kVarKeepProgId,
 
 }  // namespace qrv::services
 
-#endif  // QRV_SERVICES_SERVICE_IDS_H_
+#endif  // QRV_PLATFORM_SERVICE_IDS_H_

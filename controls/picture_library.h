@@ -1,13 +1,13 @@
-// The picture library's public face: numbered glyph pictures for the client
-// controls' buttons. Pictures are drawn by the library itself; numbers 1 to
+// The contract of the picture library libPicStore.so (built in services/), which the controls draw their
+// glyphs from: numbered glyph pictures for the buttons. Pictures are drawn by the library itself; numbers 1 to
 // GetMaxBmpID() are valid. A picture holds one or more glyph images side by
 // side, each as wide as the picture is high (for example 4: the normal image
 // and the disabled one).
 //
 // Free functions without shared state; callable from any thread that may use
 // QImage (no QApplication is needed).
-#ifndef QRV_SERVICES_PICSTORE_H_
-#define QRV_SERVICES_PICSTORE_H_
+#ifndef QRV_CONTROLS_PICTURE_LIBRARY_H_
+#define QRV_CONTROLS_PICTURE_LIBRARY_H_
 
 class QImage;
 
@@ -23,4 +23,4 @@ __attribute__((visibility("default"))) bool LoadBmp(QImage* bitmap, int number);
 
 }  // extern "C"
 
-#endif  // QRV_SERVICES_PICSTORE_H_
+#endif  // QRV_CONTROLS_PICTURE_LIBRARY_H_
