@@ -126,6 +126,15 @@ class TdmBatch {
   // first marker makes the session attach it. Raises for a database name
   // that is not a plain identifier.
   void ApplyTablePrefix(const std::string& query_name);
+  // Begins the transaction of the next batch now, as one read-only snapshot
+  // of the database (the dialect's snapshot settings), so that a job whose
+  // batch only reads sees the same data in its parameter check, in
+  // BeforeAllBatch and in the batch. RunInTransaction then continues it
+  // instead of starting its own, ends it with the batch and gives the
+  // session its usual transactions back; a run that never gets to the batch
+  // ends it when the session disconnects. Raises what starting it raises,
+  // with no transaction left open.
+  void StartReadSnapshot();
   // The text of message type/code in the MsgLanguage message table
   // (qryMsg); empty when there is none. Raises what the statement raises.
   void ReadMessage(const std::string& type, const std::string& code, std::string& text);
@@ -305,8 +314,17 @@ class TdmBatch {
   // memory into it. False when the file cannot be had (SaveLog then fails).
   bool SpillLog();
 
+  // Makes DataBaseName addressable where the dialect attaches company
+  // databases.
+  void AttachCompanyDatabase();
+  // Runs a statement of the dialect without rows on qryTemp ("": nothing).
+  void RunSessionStatement(const char* statement);
+  // The dialect's snapshot_end; never raises.
+  void EndReadSnapshot();
+
   std::vector<std::unique_ptr<db::Query>> queries_;
   std::vector<std::string> failure_causes_;
+  bool read_snapshot_open_ = false;  // StartReadSnapshot's transaction waits for the batch
   // The conversion of fixed texts; raises when it cannot be made.
   std::string ToTraditional(std::string_view simplified);
   // Loaded (created) on the first fixed text of a "950" installation.

@@ -25,6 +25,14 @@ struct Dialect {
   // The server-time query ("" for none: the local time is used); it returns
   // the time in the column TODAY.
   const char* server_time_query;
+  // Run outside a transaction, makes the session's next transactions
+  // read-only snapshots of the database ("" for none: a transaction alone
+  // gives one); snapshot_end gives the session its usual transactions back.
+  // Session settings rather than a first statement inside the transaction:
+  // an ODBC driver may run each statement of a transaction behind a
+  // savepoint, where the isolation can no longer be set.
+  const char* snapshot_begin;
+  const char* snapshot_end;
 };
 
 // The entry of a kind; a value outside the enumeration gets the SQL Server

@@ -255,8 +255,8 @@ void TdmBatch::ApplyTablePrefix(const std::string& query_name) {
     for (int i = 0; i < q->SQLLineCount(); ++i) {
       const std::string& line = q->SQLLine(i);
       if (line.find("$$") == std::string::npos) continue;
-      if (AttachesCompanyDatabase(d.kind) && !db.empty() && !attached) {
-        dbBatch.UseCompanyDatabase(db);
+      if (!attached) {
+        AttachCompanyDatabase();
         attached = true;
       }
       // One replacement pass removes every marker: each search restarts at
@@ -264,6 +264,41 @@ void TdmBatch::ApplyTablePrefix(const std::string& query_name) {
       q->SetSQLLine(i, ReplaceAll(line, "$$", prefix, true));
     }
     if (!all) break;
+  }
+}
+
+void TdmBatch::AttachCompanyDatabase() {
+  const std::string db = TrimSpaceAndControls(DataBaseName);
+  if (AttachesCompanyDatabase(dialect().kind) && !db.empty()) dbBatch.UseCompanyDatabase(db);
+}
+
+void TdmBatch::RunSessionStatement(const char* statement) {
+  if (*statement == '\0') return;
+  ScopedStatement closer(*qryTemp);
+  qryTemp->ClearSQL();
+  qryTemp->AddSQL(statement);
+  qryTemp->ExecSQL();
+}
+
+void TdmBatch::StartReadSnapshot() {
+  // SQLite refuses to attach a database inside a transaction.
+  AttachCompanyDatabase();
+  RunSessionStatement(dialect().snapshot_begin);
+  try {
+    dbBatch.StartTransaction();
+  } catch (...) {
+    EndReadSnapshot();
+    throw;
+  }
+  read_snapshot_open_ = true;
+}
+
+void TdmBatch::EndReadSnapshot() {
+  try {
+    RunSessionStatement(dialect().snapshot_end);
+  } catch (...) {
+    // The session's later transactions stay snapshots; a write in one of
+    // them fails and says why. This run's data is not touched by it.
   }
 }
 
@@ -347,15 +382,20 @@ bool TdmBatch::RunInTransaction(const std::function<void()>& body, bool count_co
   };
   // A transaction that cannot start is not this batch's failure: nothing was
   // done to roll back, so the exception leaves for the batch loop to report.
-  dbBatch.StartTransaction();
+  // A read snapshot begun for the job's reads is this batch's transaction.
+  const bool in_snapshot = read_snapshot_open_ && dbBatch.InTransaction();
+  read_snapshot_open_ = false;
+  if (!in_snapshot) dbBatch.StartTransaction();
   try {
     body();
     if (RollbackRequested) {
       rollback_quietly();
+      if (in_snapshot) EndReadSnapshot();
       RollbackRequested = false;
       return true;
     }
     dbBatch.Commit();
+    if (in_snapshot) EndReadSnapshot();
     if (count_commit) {
       ++CommitCount;
       WriteLog("Commit !!");
@@ -363,6 +403,7 @@ bool TdmBatch::RunInTransaction(const std::function<void()>& body, bool count_co
     return true;
   } catch (...) {
     rollback_quietly();
+    if (in_snapshot) EndReadSnapshot();
     // The request belonged to the batch that is now rolled back; left set, it
     // would silently roll back the next batch too.
     RollbackRequested = false;

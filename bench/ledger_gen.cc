@@ -2,7 +2,7 @@
 // generated ledger of the given size, and prints the path of its queue entry.
 //
 //   ledger_gen DIR [--accounts N] [--vouchers V] [--lines K] [--shape year|uniform] [--log Y|N]
-//              [--lib-dir D] [--postgresql CONNECTION]
+//              [--lib-dir D] [--postgresql CONNECTION [--libpq]]
 #include <limits.h>
 #include <stdlib.h>
 
@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
   app.add_option("--postgresql", options.postgresql,
                  "load the ledger into this PostgreSQL database (ODBC connection string) and point the "
                  "installation at it");
+  app.add_flag("--libpq", options.postgresql_libpq,
+               "with --postgresql: the installation reaches the server through the native PostgreSQL driver "
+               "(libpq) instead of ODBC");
   CLI11_PARSE(app, argc, argv);
   size.shape = shape == "year" ? qrv::LedgerShape::kYear : qrv::LedgerShape::kUniform;
 

@@ -78,6 +78,7 @@ std::string RegString(const std::string& s) {
 // The server database of a PostgreSQL installation; empty for SQLite.
 struct ServerDatabase {
   bool used = false;
+  bool libpq = false;  // the alias's driver: POSTGRESQL, else ODBC
   PostgresqlConnection connection;
 };
 
@@ -111,7 +112,10 @@ std::string RegistryText(const InstallationPaths& p, const std::string& lib_dir,
   t += "\"ServerPath\"=" + RegString(p.dir + "/server") + "\r\n";
   t += "\"ProfileType\"=\"0\"\r\n\r\n";
   t += std::string("[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\") + kAlias + "]\r\n";
-  if (server.used) {
+  if (server.used && server.libpq) {
+    t += "\"DRIVER\"=\"POSTGRESQL\"\r\n";
+    t += "\"CONNECTION STRING\"=" + RegString(server.connection.LibpqAddress()) + "\r\n";
+  } else if (server.used) {
     t += "\"DRIVER\"=\"ODBC\"\r\n";
     t += "\"CONNECTION STRING\"=" + RegString(server.connection.alias_connection) + "\r\n";
   } else {
@@ -275,6 +279,7 @@ InstallationPaths CreateInstallation(const InstallationOptions& options) {
   ServerDatabase server;
   if (!options.postgresql.empty()) {
     server.used = true;
+    server.libpq = options.postgresql_libpq;
     server.connection = SplitPostgresqlConnection(options.postgresql);
     server.connection.alias_connection = WithCursorReads(server.connection.alias_connection);
   }

@@ -56,6 +56,10 @@ struct InstallationOptions {
   // string sets them) and the profile names kind POSTGRESQL, the server
   // database, user and password.
   std::string postgresql;
+  // With postgresql: the alias reaches the server through the native
+  // PostgreSQL driver (libpq, DRIVER POSTGRESQL, the server's address of the
+  // connection string) instead of ODBC.
+  bool postgresql_libpq = false;
 };
 
 // File names of the export, as the queue entry gives them.

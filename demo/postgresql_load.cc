@@ -277,6 +277,31 @@ std::string PostgresqlConnection::Full() const {
   return s;
 }
 
+std::string PostgresqlConnection::LibpqAddress() const {
+  std::string out;
+  auto add = [&out](const char* key, const std::string& v) {
+    if (v.empty()) return;
+    if (!out.empty()) out += ' ';
+    out += std::string(key) + "=";
+    // In single quotes, a quote or backslash after a backslash, when the
+    // value holds a blank, quote or backslash.
+    if (v.find_first_of(" '\\") == std::string::npos) {
+      out += v;
+      return;
+    }
+    out += '\'';
+    for (char c : v) {
+      if (c == '\'' || c == '\\') out += '\\';
+      out += c;
+    }
+    out += '\'';
+  };
+  add("host", host);
+  add("port", port);
+  add("sslmode", sslmode);
+  return out;
+}
+
 PostgresqlConnection SplitPostgresqlConnection(const std::string& connection) {
   PostgresqlConnection out;
   size_t i = 0;
@@ -322,6 +347,9 @@ PostgresqlConnection SplitPostgresqlConnection(const std::string& connection) {
     } else if (key == "pwd" || key == "password") {
       out.password = value;
     } else if (!name.empty()) {
+      if (key == "servername" || key == "server") out.host = value;
+      if (key == "port") out.port = value;
+      if (key == "sslmode") out.sslmode = value;
       if (!out.alias_connection.empty()) out.alias_connection += ';';
       out.alias_connection += connection.substr(start, std::min(j, n) - start);
     }

@@ -21,8 +21,15 @@ struct PostgresqlConnection {
   std::string database;          // Database=
   std::string user;              // UID=, User= or Username=
   std::string password;          // PWD= or Password=
+  // The server's address, also kept in alias_connection: Servername= or
+  // Server=, Port=, SSLmode=.
+  std::string host, port, sslmode;
   // The whole string again, for a direct connection.
   std::string Full() const;
+  // The server's address as a libpq connection string ("host=... port=...
+  // sslmode=..."), for an alias of the native PostgreSQL driver; the other
+  // ODBC options have no meaning there.
+  std::string LibpqAddress() const;
 };
 
 // Splits a connection string of NAME=value pairs separated by ';' (a value in

@@ -2,7 +2,7 @@
 // up the demo installation and runs its export.
 //
 //   qrvbatch run ENTRY.json [--plugin FILE] [--window] [--progress-fd N]
-//   qrvbatch demo [DIR] [--setup-only] [--postgresql CONNECTION]
+//   qrvbatch demo [DIR] [--setup-only] [--postgresql CONNECTION [--libpq]]
 //   qrvbatch scramble            (the password on standard input)
 //   qrvbatch validate DIR [--description FILE] [--code-page 936|950] [--json]
 //   qrvbatch --version
@@ -120,7 +120,8 @@ std::vector<std::string> FilesIn(const std::string& dir) {
   return names;
 }
 
-int RunDemo(std::string dir, bool setup_only, const std::string& postgresql, const std::string& plugin) {
+int RunDemo(std::string dir, bool setup_only, const std::string& postgresql, bool libpq,
+            const std::string& plugin) {
   if (dir.empty()) dir = "qrv-demo";  // in the working directory
   char resolved[PATH_MAX];
   std::string lib_dir = qrv::PrivateLibraryDir();
@@ -131,6 +132,7 @@ int RunDemo(std::string dir, bool setup_only, const std::string& postgresql, con
     options.dir = dir;
     options.lib_dir = lib_dir;
     options.postgresql = postgresql;
+    options.postgresql_libpq = libpq;
     if (!postgresql.empty()) std::cout << "Loading the demo company into PostgreSQL...\n" << std::flush;
     paths = qrv::CreateInstallation(options);
   } catch (const std::exception& e) {
@@ -187,6 +189,9 @@ int qrv::QrvbatchMain(int argc, char** argv) {
                    "load the demo company into this PostgreSQL database (an ODBC connection string: "
                    "DRIVER={PostgreSQL Unicode};Servername=HOST;Port=5432;Database=DB;UID=USER;PWD=PASSWORD) "
                    "and export from there");
+  bool libpq = false;
+  demo->add_flag("--libpq", libpq,
+                 "with --postgresql: export through the native PostgreSQL driver (libpq) instead of ODBC");
   demo->add_option("--plugin", plugin, "plug-in library (default: GLEX07S.so beside the host)");
 
   std::string password;
@@ -247,7 +252,7 @@ int qrv::QrvbatchMain(int argc, char** argv) {
     std::cout << qrv::EncodePassword(password) << "\n";
     return 0;
   }
-  if (*demo) return RunDemo(demo_dir, setup_only, postgresql, plugin);
+  if (*demo) return RunDemo(demo_dir, setup_only, postgresql, libpq, plugin);
   std::cerr << app.help() << "\nqrvbatch: a subcommand is required\n";
   return 2;
 }

@@ -63,7 +63,7 @@ TEST(FailureMessagesTest, EachFailureNamesItsCause) {
        [](E2EInstallation& inst) { Edit(inst.Root() + "/registry.reg", "\"DRIVER\"=\"SQLITE\"", "\"DRIVER\"=\"FOO\""); },
        kGoodEntry,
        1,
-       {"not connected (prepare): unknown DRIVER 'FOO' (SQLITE or ODBC)"}, {}},
+       {"not connected (prepare): unknown DRIVER 'FOO' (SQLITE, ODBC or POSTGRESQL)"}, {}},
       {"a kind that does not fit the alias's driver",
        [](E2EInstallation& inst) { Edit(inst.Root() + "/srv/QuintorS.ini", "MainDBType=SQLITE", "MainDBType=SQLITEX"); },
        kGoodEntry,

@@ -1,7 +1,8 @@
-// The export from a PostgreSQL server through ODBC (psqlODBC), against a
-// server that the tests start themselves: the files equal those of SQLite,
-// exports run beside each other and beside writers, and a connection that the
-// server ends midway fails the run cleanly.
+// The export from a PostgreSQL server through ODBC (psqlODBC) and through
+// libpq, against a server that the tests start themselves: the files equal
+// those of SQLite, exports run beside each other and beside writers, read one
+// snapshot, and a connection that the server ends midway fails the run
+// cleanly.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,7 +114,8 @@ class PostgresqlExportTest : public ::testing::Test {
   // An installation in work_/name whose company database `database` is loaded
   // into the server (the sample ledger when fill is empty).
   InstallationPaths ServerInstallation(const std::string& name, const std::string& company,
-                                       const std::string& database, LedgerFiller fill = {}) {
+                                       const std::string& database, LedgerFiller fill = {},
+                                       bool libpq = false) {
     InstallationOptions o;
     o.dir = (work_ / name).string();
     o.lib_dir = BuildFile("lib");
@@ -121,6 +123,7 @@ class PostgresqlExportTest : public ::testing::Test {
     o.database = database;
     o.fill_ledger = std::move(fill);
     o.postgresql = server_->Connection();
+    o.postgresql_libpq = libpq;
     return CreateInstallation(o);
   }
 
@@ -191,37 +194,50 @@ TEST_F(PostgresqlExportTest, GoldenLedgerGivesTheFilesOfSqlite) {
     expected[c.file] = ReplaceAll(expected[c.file], c.sqlite, c.server);
     expected_log = ReplaceAll(expected_log, c.sqlite, c.server);
   }
-  for (const char* name : names) fs::remove(inst.OutputDir() + name);
-  fs::remove(inst.LogDir() + "0001A.htm");
 
-  inst.MoveToPostgresql(server_->Connection());
-  RunOutcome server = inst.Run(params);
-  ASSERT_FALSE(server.raised) << server.error;
-  EXPECT_EQ(server.message_text, sqlite.message_text);
-  EXPECT_EQ(server.result_text, sqlite.result_text);
-  for (const char* name : names)
-    EXPECT_TRUE(Read(inst.OutputDir() + name) == expected[name]) << name << " differs";
-  // The run log too, after its title line with the time of the run.
-  const std::string log = Read(inst.LogDir() + "0001A.htm");
-  const size_t title = expected_log.find("DateTime: ");
-  ASSERT_NE(title, std::string::npos);
-  EXPECT_TRUE(log.substr(log.find("\r\n", title)) == expected_log.substr(expected_log.find("\r\n", title)))
-      << "run log differs";
+  // Through ODBC, then through libpq (the native driver).
+  for (const bool libpq : {false, true}) {
+    SCOPED_TRACE(libpq ? "libpq" : "odbc");
+    for (const char* name : names) fs::remove(inst.OutputDir() + name);
+    fs::remove(inst.LogDir() + "0001A.htm");
+    inst.MoveToPostgresql(server_->Connection(), libpq);
+    RunOutcome server = inst.Run(params);
+    ASSERT_FALSE(server.raised) << server.error;
+    EXPECT_EQ(server.message_text, sqlite.message_text);
+    EXPECT_EQ(server.result_text, sqlite.result_text);
+    for (const char* name : names)
+      EXPECT_TRUE(Read(inst.OutputDir() + name) == expected[name]) << name << " differs";
+    // The run log too, after its title line with the time of the run.
+    const std::string log = Read(inst.LogDir() + "0001A.htm");
+    const size_t title = expected_log.find("DateTime: ");
+    ASSERT_NE(title, std::string::npos);
+    EXPECT_TRUE(log.substr(log.find("\r\n", title)) == expected_log.substr(expected_log.find("\r\n", title)))
+        << "run log differs";
+  }
 }
 
 TEST_F(PostgresqlExportTest, DemoCommandGivesTheFilesOfSqlite) {
   const std::string host = "'" + HostBinary() + "' demo ";
   Child sqlite(host + "'" + (work_ / "sqlite").string() + "'");
   ASSERT_EQ(sqlite.Wait(), 0) << sqlite.Output();
-  Child server(host + "'" + (work_ / "server").string() + "' --postgresql '" + server_->Connection() + "'");
-  ASSERT_EQ(server.Wait(), 0) << server.Output();
-  const std::string reg = Read((work_ / "server" / "registry.reg").string());
-  EXPECT_NE(reg.find("\"DRIVER\"=\"ODBC\""), std::string::npos);
-  EXPECT_NE(Read((work_ / "server" / "server" / "QuintorS.ini").string()).find("MainDBType=POSTGRESQL"),
-            std::string::npos);
-  EXPECT_FALSE(fs::exists(work_ / "server" / "server" / "data" / "DEMO01.db"));
   const Files expected = ReadFiles((work_ / "sqlite" / "server" / "S_DATA" / "ADMIN").string() + "/");
-  ExpectSameFiles(expected, (work_ / "server" / "server" / "S_DATA" / "ADMIN").string() + "/", "demo");
+  struct Case {
+    const char* name;
+    const char* flag;
+    const char* driver;
+  };
+  for (const Case& c : {Case{"odbc", "", "ODBC"}, Case{"libpq", " --libpq", "POSTGRESQL"}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = work_ / c.name;
+    Child server(host + "'" + dir.string() + "' --postgresql '" + server_->Connection() + "'" + c.flag);
+    ASSERT_EQ(server.Wait(), 0) << server.Output();
+    const std::string reg = Read((dir / "registry.reg").string());
+    EXPECT_NE(reg.find("\"DRIVER\"=\"" + std::string(c.driver) + "\""), std::string::npos);
+    EXPECT_NE(Read((dir / "server" / "QuintorS.ini").string()).find("MainDBType=POSTGRESQL"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "server" / "data" / "DEMO01.db"));
+    ExpectSameFiles(expected, (dir / "server" / "S_DATA" / "ADMIN").string() + "/", "demo");
+  }
 }
 
 TEST_F(PostgresqlExportTest, ExportsRunBesideEachOtherAndBesideWriters) {
@@ -281,32 +297,104 @@ TEST_F(PostgresqlExportTest, ExportsRunBesideEachOtherAndBesideWriters) {
 }
 
 TEST_F(PostgresqlExportTest, ConnectionEndedMidwayFailsTheRunAndWritesNoVoucherFile) {
-  const InstallationPaths a = ServerInstallation("a", "CA", "DEMOA");
-  const std::string pause = (work_ / "pause").string();
-  // Row 1000 of the vouchers: past the first blocks the cursor has fetched.
-  Child run(ExportCommand(a, "qryACTTA:1000:" + pause));
-  for (int i = 0; i < 6000 && !fs::exists(pause + ".reached"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(fs::exists(pause + ".reached")) << "the export never reached voucher row 1000";
-  const std::string ended = server_->Psql(
-      "SELECT count(*) FROM (SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname='qrv' "
-      "AND pid<>pg_backend_pid() AND backend_type='client backend') t");
-  std::ofstream(pause + ".go").close();
-  const int status = run.Wait();
-  EXPECT_EQ(ended, "1\n");
-  EXPECT_TRUE(status == 3 || status == 1) << status << "\n" << run.Output();
-  // The run log says why: the session's error, naming alias and database.
-  const std::string log = Read(a.run_log);
-  EXPECT_NE(log.find("Alias 'QRVDEMO', query 'qryACTTA', database 'qrv'"), std::string::npos) << log;
-  // The driver answers the commit on the lost connection with success; the
-  // run does not count it as one.
-  EXPECT_EQ(log.find("Commit !!"), std::string::npos) << log;
-  EXPECT_NE(log.find("RollBack !!"), std::string::npos) << log;
-  // Standard error names the cause too, whatever the log switch.
-  EXPECT_NE(run.Output().find("GLEX07: Alias 'QRVDEMO', query 'qryACTTA', database 'qrv'"), std::string::npos)
-      << run.Output();
-  // Nothing of the failed run is put in place, nor left half-written.
-  EXPECT_TRUE(!fs::exists(a.output_dir) || fs::is_empty(a.output_dir));
+  for (const bool libpq : {false, true}) {
+    SCOPED_TRACE(libpq ? "libpq" : "odbc");
+    const InstallationPaths a = ServerInstallation(libpq ? "libpq" : "odbc", "CA", "DEMOA", {}, libpq);
+    const std::string pause = (work_ / (libpq ? "pause-libpq" : "pause-odbc")).string();
+    // Row 1000 of the vouchers: past the first blocks the cursor has fetched.
+    Child run(ExportCommand(a, "qryACTTA:1000:" + pause));
+    for (int i = 0; i < 6000 && !fs::exists(pause + ".reached"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(pause + ".reached")) << "the export never reached voucher row 1000";
+    const std::string ended = server_->Psql(
+        "SELECT count(*) FROM (SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname='qrv' "
+        "AND pid<>pg_backend_pid() AND backend_type='client backend') t");
+    std::ofstream(pause + ".go").close();
+    const int status = run.Wait();
+    EXPECT_EQ(ended, "1\n");
+    EXPECT_TRUE(status == 3 || status == 1) << status << "\n" << run.Output();
+    // The run log says why: the session's error, naming alias and database.
+    const std::string log = Read(a.run_log);
+    EXPECT_NE(log.find("Alias 'QRVDEMO', query 'qryACTTA', database 'qrv'"), std::string::npos) << log;
+    // The driver answers the commit on the lost connection with success; the
+    // run does not count it as one.
+    EXPECT_EQ(log.find("Commit !!"), std::string::npos) << log;
+    EXPECT_NE(log.find("RollBack !!"), std::string::npos) << log;
+    // Standard error names the cause too, whatever the log switch.
+    EXPECT_NE(run.Output().find("GLEX07: Alias 'QRVDEMO', query 'qryACTTA', database 'qrv'"),
+              std::string::npos)
+        << run.Output();
+    // Nothing of the failed run is put in place, nor left half-written.
+    EXPECT_TRUE(!fs::exists(a.output_dir) || fs::is_empty(a.output_dir));
+  }
+}
+
+// The export reads one snapshot: an account that another session opens while
+// the export runs, with a voucher posted on it in the exported year, shows in
+// none of the four files, whether it comes while the chart is read (before
+// the account file) or while the vouchers are read; every voucher's account
+// stays in the account file. Through ODBC and through libpq.
+TEST_F(PostgresqlExportTest, ExportReadsOneSnapshotWhileAnotherSessionPosts) {
+  struct Case {
+    const char* name;
+    bool libpq;
+    const char* pause_at;  // where the other session posts
+  };
+  const Case cases[] = {
+      {"odbc-chart", false, "qryACTMATemp:1"},
+      {"odbc-vouchers", false, "qryACTTA:1000"},
+      {"libpq-chart", true, "qryACTMATemp:1"},
+      {"libpq-vouchers", true, "qryACTTA:1000"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string schema = "SNAP" + std::to_string(++n);
+    const InstallationPaths a = ServerInstallation(c.name, "CA", schema, {}, c.libpq);
+    EXPECT_NE(Read(a.registry_file).find(c.libpq ? "\"DRIVER\"=\"POSTGRESQL\"" : "\"DRIVER\"=\"ODBC\""),
+              std::string::npos);
+    Child lone(ExportCommand(a));
+    ASSERT_EQ(lone.Wait(), 0) << lone.Output();
+    const Files expected = ReadFiles(a.output_dir);
+    RemoveFiles(a.output_dir);
+
+    const std::string pause = (work_ / "pause").string();
+    fs::remove(pause + ".reached");
+    fs::remove(pause + ".go");
+    Child run(ExportCommand(a, std::string(c.pause_at) + ":" + pause));
+    for (int i = 0; i < 6000 && !fs::exists(pause + ".reached"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(pause + ".reached")) << "the export never reached " << c.pause_at;
+    const std::string s = schema;
+    server_->Psql(
+        "BEGIN;"
+        "INSERT INTO " +
+        s +
+        ".actma (MA001,MA002,MA003,MA008,MA010,MA016,MA018,MA019,MA021,MA022,MA023) "
+        "VALUES ('9901','99','新开科目','2','','','',1,'',1,'N');"
+        "INSERT INTO " +
+        s +
+        ".actta (TA001,TA002,TA003,TA007,TA008,TA010,TA011,TA017) "
+        "VALUES ('JZ','S1','20030615',10,10,'Y','Y',0);"
+        "INSERT INTO " +
+        s +
+        ".acttb (TB001,TB002,TB003,TB004,TB005,TB007,TB010) "
+        "VALUES ('JZ','S1','1',1,'9901',10,'x'),('JZ','S1','2',-1,'9901',10,'y');"
+        "COMMIT;");
+    std::ofstream(pause + ".go").close();
+    ASSERT_EQ(run.Wait(), 0) << run.Output();
+    ExpectSameFiles(expected, a.output_dir, "beside the other session");
+
+    Child validate("'" + HostBinary() + "' validate '" + a.output_dir + "'");
+    EXPECT_EQ(validate.Wait(), 0) << validate.Output();
+    EXPECT_EQ(validate.Output().find("unknown-label"), std::string::npos) << validate.Output();
+    // A run after the other session's commit sees the account and its voucher.
+    RemoveFiles(a.output_dir);
+    Child after(ExportCommand(a));
+    ASSERT_EQ(after.Wait(), 0) << after.Output();
+    EXPECT_NE(Read(a.output_dir + "KMDM.TXT"), expected.text[1]);
+    EXPECT_NE(Read(a.output_dir + "PZ.TXT"), expected.text[3]);
+  }
 }
 
 // A server that stops answering (every process of it stopped) ends the run
@@ -331,52 +419,56 @@ TEST_F(PostgresqlExportTest, ServerThatStopsAnsweringEndsTheRunAfterItsTimeout) 
        {"Alias 'QRVDEMO', query 'qryACTTA', database 'qrv': no answer from the database server '" + server +
         "' within 2 seconds (statement timeout)"}},
   };
-  const InstallationPaths a = ServerInstallation("a", "CA", "DEMOA");
-  std::string profile = Read(a.profile_file);
-  const size_t section = profile.find("[DBE Setting]\r\n");
-  ASSERT_NE(section, std::string::npos);
-  profile.insert(section + 15, "StatementTimeout=2\r\nLoginTimeout=2\r\n");
-  WriteFile(a.profile_file, profile);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove(a.run_log);
-    const std::string pause = (work_ / "pause").string();
-    fs::remove(pause + ".reached");
-    fs::remove(pause + ".go");
-    std::string pause_at;
-    if (*c.pause_at == '\0') {
-      server_->Stop();
-    } else {
-      pause_at = std::string(c.pause_at) + ":" + pause;
+  for (const bool libpq : {false, true}) {
+    SCOPED_TRACE(libpq ? "libpq" : "odbc");
+    const InstallationPaths a = ServerInstallation(libpq ? "libpq" : "odbc", "CA", "DEMOA", {}, libpq);
+    std::string profile = Read(a.profile_file);
+    const size_t section = profile.find("[DBE Setting]\r\n");
+    ASSERT_NE(section, std::string::npos);
+    profile.insert(section + 15, "StatementTimeout=2\r\nLoginTimeout=2\r\n");
+    WriteFile(a.profile_file, profile);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      fs::remove(a.run_log);
+      const std::string pause = (work_ / "pause").string();
+      fs::remove(pause + ".reached");
+      fs::remove(pause + ".go");
+      std::string pause_at;
+      if (*c.pause_at == '\0') {
+        server_->Stop();
+      } else {
+        pause_at = std::string(c.pause_at) + ":" + pause;
+      }
+      Child run(ExportCommand(a, pause_at));
+      if (*c.pause_at != '\0') {
+        for (int i = 0; i < 6000 && !fs::exists(pause + ".reached"); ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(fs::exists(pause + ".reached")) << "the export never reached " << c.pause_at;
+        server_->Stop();
+        std::ofstream(pause + ".go").close();
+      }
+      // A generous bound: the run is expected to end about 2 to 5 seconds
+      // after the server stopped.
+      const auto stopped = std::chrono::steady_clock::now();
+      auto ended = std::async(std::launch::async, [&run] { return run.Wait(); });
+      const bool in_time = ended.wait_for(std::chrono::seconds(90)) == std::future_status::ready;
+      server_->Continue();
+      const int status = ended.get();
+      const auto seconds =
+          std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - stopped)
+              .count();
+      EXPECT_TRUE(in_time) << "the run was still waiting for the server after 90 seconds";
+      EXPECT_TRUE(status == 3 || status == 1) << status << "\n" << run.Output();
+      const std::string said = run.Output() + (fs::exists(a.run_log) ? Read(a.run_log) : std::string());
+      for (const std::string& text : c.said) {
+        EXPECT_NE(said.find(text), std::string::npos)
+            << text << "\n...\n"
+            << said.substr(said.size() > 2000 ? said.size() - 2000 : 0);
+      }
+      EXPECT_FALSE(fs::exists(a.output_dir + "PZ.TXT"));
+      std::printf("[ %s, %s: the run ended %lld seconds after the server stopped ]\n",
+                  libpq ? "libpq" : "odbc", c.name, static_cast<long long>(seconds));
     }
-    Child run(ExportCommand(a, pause_at));
-    if (*c.pause_at != '\0') {
-      for (int i = 0; i < 6000 && !fs::exists(pause + ".reached"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      ASSERT_TRUE(fs::exists(pause + ".reached")) << "the export never reached " << c.pause_at;
-      server_->Stop();
-      std::ofstream(pause + ".go").close();
-    }
-    // A generous bound: the run is expected to end about 2 to 5 seconds
-    // after the server stopped.
-    const auto stopped = std::chrono::steady_clock::now();
-    auto ended = std::async(std::launch::async, [&run] { return run.Wait(); });
-    const bool in_time = ended.wait_for(std::chrono::seconds(90)) == std::future_status::ready;
-    server_->Continue();
-    const int status = ended.get();
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - stopped).count();
-    EXPECT_TRUE(in_time) << "the run was still waiting for the server after 90 seconds";
-    EXPECT_TRUE(status == 3 || status == 1) << status << "\n" << run.Output();
-    const std::string said = run.Output() + (fs::exists(a.run_log) ? Read(a.run_log) : std::string());
-    for (const std::string& text : c.said) {
-      EXPECT_NE(said.find(text), std::string::npos)
-          << text << "\n...\n"
-          << said.substr(said.size() > 2000 ? said.size() - 2000 : 0);
-    }
-    EXPECT_FALSE(fs::exists(a.output_dir + "PZ.TXT"));
-    std::printf("[ %s: the run ended %lld seconds after the server stopped ]\n", c.name,
-                static_cast<long long>(seconds));
   }
 }
 

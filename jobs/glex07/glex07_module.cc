@@ -11,7 +11,7 @@
 #include "batch/this_build.h"
 #include "jobs/glex07/account_writer.h"
 #include "jobs/glex07/balance_period.h"
-#include "jobs/glex07/direction_statement.h"
+#include "jobs/glex07/account_directions.h"
 #include "jobs/glex07/glex07_sql.h"
 #include "jobs/glex07/log_entry_writer.h"
 #include "jobs/glex07/opening_balance_writer.h"
@@ -123,6 +123,14 @@ bool TdmGlex07::CheckJobParams() {
     VoucherFile = GetVarParam(JobParams, 7, -1, -1);
     VoucherDateRange = GetVarParam(JobParams, 8, -1, -1);
     if (!CheckFileNames()) return false;
+    // The export reads one snapshot: the periods, the label map and the four
+    // files agree even while others post vouchers and open accounts.
+    try {
+      StartReadSnapshot();
+    } catch (...) {
+      ReportCause("cannot begin the read snapshot: " + CurrentExceptionText());
+      throw;
+    }
     ResolvePeriods();
   } catch (...) {
     return false;
@@ -201,7 +209,7 @@ void TdmGlex07::PrepareBatch() {
   SetSQL(*qryACTMATemp, sql.account_tree);
   SetSQL(*qryACTMA1, sql.account_list);
   SetSQL(*qryACTMA2, sql.balance);
-  SetSQL(*qryMA019, glex07::kDirectionStatement);
+  SetSQL(*qryMA019, glex07::kDirectionsStatement);
   if (sql.summary_of_line.empty()) {
     qryTB010->ClearSQL();
   } else {
@@ -302,16 +310,23 @@ void TdmGlex07::RunAccountWriter(const glex07::ExportTarget& target) {
 }
 
 void TdmGlex07::RunOpeningBalanceWriter(const glex07::ExportTarget& target) {
+  // The directions of the chart first, so that no two results are read at
+  // once (a server connection streams one result at a time).
+  glex07::AccountDirections directions;
+  OpenWithParams(*qryMA019, Variant());
+  directions.Read(*qryMA019);
+  qryMA019->Close();
   OpenWithParams(*qryACTMA2,
                  glex07::OpeningBalanceParams(ThisBuild().opening_balances, AccountingYear, GetSysValue("SYS016")));
-  glex07::DirectionStatement directions(*qryMA019);
   glex07::OpeningBalanceWriter writer(*qryACTMA2, directions, Labels);
   writer.Write(target, OpeningBalanceFile.AsString());
 }
 
 void TdmGlex07::RunVoucherWriter(const glex07::ExportTarget& target) {
+  // Counted before the statement opens: a server connection streams one
+  // result at a time.
+  const int64_t total = VoucherRowsToShow();
   OpenWithParams(*qryACTTA, Variant());
-  const int64_t total = qryACTTA->Eof() ? 0 : VoucherRowsToShow();
   glex07::VoucherWriter writer(*qryACTTA, *qryTB010, Labels);
   writer.Write(target, VoucherFile.AsString(), [this, total](int64_t rows) { ShowVoucherRows(rows, total); });
 }

@@ -49,8 +49,9 @@ inline constexpr size_t kSummaryPartBytes = 1024;
 inline constexpr const char* kMainStatement = "Select 1 ";
 inline constexpr const char* kCompanyStatement = "SELECT ML002,ML003 FROM $$CMSML CMSML ";
 inline constexpr const char* kMaxLevelStatement = "SELECT MAX(MA022) MA022  FROM $$ACTMA ACTMA ";
-inline constexpr const char* kDirectionStatement =
-    "SELECT MA001,MA002,MA003,MA019  FROM $$ACTMA ACTMA  WHERE MA001=:MA001 ";
+// The balance direction of every account, read once for the opening-balance
+// file (account_directions.h).
+inline constexpr const char* kDirectionsStatement = "SELECT MA001,MA019  FROM $$ACTMA ACTMA ";
 
 // The year and period statements. The year and the period are bound, never
 // pasted into the text.

@@ -1,7 +1,8 @@
 // The backend interface behind Session and Query: one SessionImpl per
 // connection and one CursorImpl per prepared statement. The SQLite backend
-// (sqlite_backend.cc) and the ODBC backend (odbc_backend.cc) implement it;
-// nothing above platform/db/ includes this header.
+// (sqlite_backend.cc), the ODBC backend (odbc_backend.cc) and the PostgreSQL
+// backend (postgresql_backend.cc) implement it; nothing above platform/db/
+// includes this header.
 //
 // A SessionImpl owns its connection; a CursorImpl belongs to the SessionImpl
 // that prepared it and must be destroyed before it. Errors raise
@@ -78,17 +79,22 @@ std::unique_ptr<SessionImpl> ConnectSqlite(const std::string& alias, const Regis
                                            const StringList& params);
 std::unique_ptr<SessionImpl> ConnectOdbc(const std::string& alias, const RegistryKey& key,
                                          const StringList& params);
+// PostgreSQL through libpq: the alias's CONNECTION STRING is a libpq
+// connection string (host=... port=...); user, password and database come
+// from the parameters as for ODBC.
+std::unique_ptr<SessionImpl> ConnectPostgresql(const std::string& alias, const RegistryKey& key,
+                                               const StringList& params);
 
-// How long an ODBC session waits for its server, in seconds (0: without
-// end): connecting, and each later call into the driver.
-struct OdbcTimeouts {
+// How long a session with a database server waits for it, in seconds (0:
+// without end): connecting, and each later wait for an answer.
+struct ServerTimeouts {
   int login_seconds = 0;
   int statement_seconds = 0;
 };
 // The session parameters "LOGIN TIMEOUT" and "STATEMENT TIMEOUT", the
 // defaults of database.h where they are absent or empty. DBEngineError
 // naming the alias for a value that is not a number of seconds.
-OdbcTimeouts OdbcTimeoutsOf(const std::string& alias, const StringList& params);
+ServerTimeouts ServerTimeoutsOf(const std::string& alias, const StringList& params);
 
 // The ODBC connection string of an alias: its CONNECTION STRING, else
 // "DSN=<dsn>"; then UID, PWD and DATABASE from the session parameters "USER
@@ -107,6 +113,9 @@ struct ParsedSql {
   std::vector<std::string> names;
 };
 ParsedSql ParseSqlParams(std::string_view sql);
+// The text of a parsed statement with each "?" marker (outside literals and
+// comments) written as "$1", "$2", ... in order: PostgreSQL's markers.
+std::string NumberedParamMarks(std::string_view sql);
 
 // "Alias 'x'" or "Alias 'x', query 'q'": the prefix of every error message.
 std::string ErrorLabel(const std::string& alias, const std::string& query = "");

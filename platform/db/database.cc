@@ -89,47 +89,102 @@ std::string ErrorLabel(const std::string& alias, const std::string& query) {
   return s;
 }
 
+ServerTimeouts ServerTimeoutsOf(const std::string& alias, const StringList& params) {
+  auto seconds = [&](const char* name, int fallback) {
+    const std::string text = params.Value(name);
+    if (text.empty()) return fallback;
+    int value = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (res.ec != std::errc() || res.ptr != text.data() + text.size() || value < 0)
+      throw DBEngineError(ErrorLabel(alias) + ": " + name + " '" + text + "' is not a number of seconds");
+    return value;
+  };
+  ServerTimeouts t;
+  t.statement_seconds = seconds("STATEMENT TIMEOUT", kDefaultStatementTimeoutSeconds);
+  t.login_seconds = seconds("LOGIN TIMEOUT", kDefaultLoginTimeoutSeconds);
+  return t;
+}
+
+namespace {
+
+// The end of the literal or comment that starts at sql[i]: a '...' or "..."
+// literal (a doubled quote stays inside), a "--" comment to the end of its
+// line, a "/* */" comment. i itself when none starts there.
+size_t EndOfLiteralOrComment(std::string_view sql, size_t i) {
+  const size_t n = sql.size();
+  const char c = sql[i];
+  size_t j = i + 1;
+  if (c == '\'' || c == '"') {
+    while (j < n) {
+      if (sql[j] == c) {
+        if (j + 1 < n && sql[j + 1] == c) {
+          j += 2;
+          continue;
+        }
+        return j + 1;
+      }
+      ++j;
+    }
+    return n;
+  }
+  if (c == '-' && j < n && sql[j] == '-') {
+    j = sql.find_first_of("\r\n", j);
+    return j == std::string_view::npos ? n : j;
+  }
+  if (c == '/' && j < n && sql[j] == '*') {
+    j = sql.find("*/", j + 1);
+    return j == std::string_view::npos ? n : j + 2;
+  }
+  return i;
+}
+
+}  // namespace
+
 ParsedSql ParseSqlParams(std::string_view sql) {
   ParsedSql out;
   out.text.reserve(sql.size());
   const size_t n = sql.size();
   size_t i = 0;
   while (i < n) {
-    const char c = sql[i];
-    size_t j = i + 1;
-    if (c == '\'' || c == '"') {
-      // A literal runs to its closing quote; a doubled quote stays inside.
-      while (j < n) {
-        if (sql[j] == c) {
-          if (j + 1 < n && sql[j + 1] == c) {
-            j += 2;
+    size_t j = EndOfLiteralOrComment(sql, i);
+    if (j == i) {
+      j = i + 1;
+      if (sql[i] == ':') {
+        if (j < n && sql[j] == ':') {
+          ++j;  // "::" is text
+        } else {
+          while (j < n && IsIdentifierChar(sql[j])) ++j;
+          if (j > i + 1) {
+            out.names.emplace_back(sql.substr(i + 1, j - i - 1));
+            out.text += '?';
+            i = j;
             continue;
           }
-          ++j;
-          break;
-        }
-        ++j;
-      }
-    } else if (c == '-' && j < n && sql[j] == '-') {
-      j = sql.find_first_of("\r\n", j);
-      if (j == std::string_view::npos) j = n;
-    } else if (c == '/' && j < n && sql[j] == '*') {
-      j = sql.find("*/", j + 1);
-      j = j == std::string_view::npos ? n : j + 2;
-    } else if (c == ':') {
-      if (j < n && sql[j] == ':') {
-        ++j;  // "::" is text
-      } else {
-        while (j < n && IsIdentifierChar(sql[j])) ++j;
-        if (j > i + 1) {
-          out.names.emplace_back(sql.substr(i + 1, j - i - 1));
-          out.text += '?';
-          i = j;
-          continue;
         }
       }
     }
     out.text.append(sql.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+std::string NumberedParamMarks(std::string_view sql) {
+  std::string out;
+  out.reserve(sql.size() + 8);
+  int marks = 0;
+  size_t i = 0;
+  while (i < sql.size()) {
+    size_t j = EndOfLiteralOrComment(sql, i);
+    if (j == i) {
+      if (sql[i] == '?') {
+        out += '$' + std::to_string(++marks);
+        ++i;
+        continue;
+      }
+      j = i + 1;
+    }
+    out.append(sql.substr(i, j - i));
     i = j;
   }
   return out;
@@ -191,8 +246,10 @@ void Session::ConnectToAlias() {
     impl_ = ConnectSqlite(alias_, *key, params_);
   } else if (SameText(driver, "ODBC")) {
     impl_ = ConnectOdbc(alias_, *key, params_);
+  } else if (SameText(driver, "POSTGRESQL")) {
+    impl_ = ConnectPostgresql(alias_, *key, params_);
   } else {
-    Fail("unknown DRIVER '" + driver + "' (SQLITE or ODBC)");
+    Fail("unknown DRIVER '" + driver + "' (SQLITE, ODBC or POSTGRESQL)");
   }
 }
 

@@ -1,13 +1,14 @@
 // Data access: a database session and its queries, shaped like the access
 // layer the batch framework was written against. One implementation per
-// backend (SQLite through its C API, ODBC through unixODBC) stands behind
-// these two classes; callers never see which one runs.
+// backend (SQLite through its C API, ODBC through unixODBC, PostgreSQL through
+// libpq) stands behind these two classes; callers never see which one runs.
 //
 // A Session is opened from a named alias plus name=value parameters. Aliases
 // live in the registry file under HKEY_LOCAL_MACHINE\Software\QRV\Aliases\<alias>:
-//   DRIVER            SQLITE or ODBC
+//   DRIVER            SQLITE, ODBC or POSTGRESQL
 //   PATH              (SQLite) the system database file
 //   DSN / CONNECTION STRING   (ODBC)
+//   CONNECTION STRING (PostgreSQL) a libpq connection string: host=... port=...
 //   SERVER NAME       informational, read by the server profile reader
 // Parameters: "USER NAME=", "PASSWORD=", "DATABASE NAME=".
 //
@@ -35,6 +36,10 @@
 // apply them, and a server that does not answer at all is cut off a little
 // later by closing the connection's socket, so that the statement fails with
 // DBEngineError "no answer from the database server 'S' within N seconds".
+// PostgreSQL: the same parameters and timeouts ("USER NAME" becomes user,
+// "DATABASE NAME" dbname); each wait for an answer is bounded on the
+// connection's own socket. Results stream row by row as the server produces
+// them, one large result at a time (postgresql_backend.cc).
 //
 // Parameter values are bound by their variant type: integers and booleans as
 // 64-bit integers, single/double/currency as double, dates as the text
@@ -98,7 +103,7 @@ class Session {
   // is not a plain identifier ([A-Za-z0-9_]) raises DBEngineError.
   void UseCompanyDatabase(const std::string& name);
 
-  // "SQLITE" or "ODBC" once connected, else "".
+  // "SQLITE", "ODBC" or "POSTGRESQL" once connected, else "".
   std::string DriverName() const;
 
   // Why the session is not connected, added to the "not connected" error of

@@ -131,6 +131,10 @@ TEST(ParseSqlParamsTest, MarkersOutsideLiteralsAndComments) {
     EXPECT_EQ(p.text, c.text) << c.sql;
     EXPECT_EQ(p.names, c.names) << c.sql;
   }
+  // PostgreSQL's numbered markers, where a "?" stands outside literals and
+  // comments.
+  EXPECT_EQ(NumberedParamMarks("SELECT '?', \"?\" /* ? */ FROM T WHERE A=? AND B=? -- ?\r\nOR C=?"),
+            "SELECT '?', \"?\" /* ? */ FROM T WHERE A=$1 AND B=$2 -- ?\r\nOR C=$3");
 }
 
 TEST(OdbcConnectionStringTest, ParametersBecomeAttributes) {
@@ -152,20 +156,20 @@ TEST(OdbcConnectionStringTest, ParametersBecomeAttributes) {
   }
 }
 
-TEST(OdbcTimeoutsTest, SessionParametersOrDefaults) {
+TEST(ServerTimeoutsTest, SessionParametersOrDefaults) {
   StringList params;
-  OdbcTimeouts t = OdbcTimeoutsOf("A", params);
+  ServerTimeouts t = ServerTimeoutsOf("A", params);
   EXPECT_EQ(t.statement_seconds, kDefaultStatementTimeoutSeconds);
   EXPECT_EQ(t.login_seconds, kDefaultLoginTimeoutSeconds);
   params.Add("STATEMENT TIMEOUT=0");
   params.Add("LOGIN TIMEOUT=7");
-  t = OdbcTimeoutsOf("A", params);
+  t = ServerTimeoutsOf("A", params);
   EXPECT_EQ(t.statement_seconds, 0);
   EXPECT_EQ(t.login_seconds, 7);
   for (const char* bad : {"-1", "5s", " 5"}) {
     params.SetValue("STATEMENT TIMEOUT", bad);
     try {
-      OdbcTimeoutsOf("ERP", params);
+      ServerTimeoutsOf("ERP", params);
       ADD_FAILURE() << bad;
     } catch (const DBEngineError& e) {
       EXPECT_THAT(e.what(), HasSubstr("Alias 'ERP': STATEMENT TIMEOUT '")) << bad;

@@ -368,7 +368,7 @@ class OdbcSession : public SessionImpl {
     if (env_) SQLFreeHandle(SQL_HANDLE_ENV, env_);
   }
 
-  void Open(const std::string& connection_string, const OdbcTimeouts& timeouts) {
+  void Open(const std::string& connection_string, const ServerTimeouts& timeouts) {
     const std::string label = ErrorLabel(alias_);
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)))
       throw DBEngineError(label + ": cannot allocate an ODBC environment");
@@ -515,28 +515,12 @@ std::string OdbcConnectionString(const std::string& alias, const std::string& co
   return conn;
 }
 
-OdbcTimeouts OdbcTimeoutsOf(const std::string& alias, const StringList& params) {
-  auto seconds = [&](const char* name, int fallback) {
-    const std::string text = params.Value(name);
-    if (text.empty()) return fallback;
-    int value = 0;
-    auto res = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (res.ec != std::errc() || res.ptr != text.data() + text.size() || value < 0)
-      throw DBEngineError(ErrorLabel(alias) + ": " + name + " '" + text + "' is not a number of seconds");
-    return value;
-  };
-  OdbcTimeouts t;
-  t.statement_seconds = seconds("STATEMENT TIMEOUT", kDefaultStatementTimeoutSeconds);
-  t.login_seconds = seconds("LOGIN TIMEOUT", kDefaultLoginTimeoutSeconds);
-  return t;
-}
-
 std::unique_ptr<SessionImpl> ConnectOdbc(const std::string& alias, const RegistryKey& key,
                                          const StringList& params) {
   const std::string conn =
       OdbcConnectionString(alias, key.ValueOr("CONNECTION STRING"), key.ValueOr("DSN"), params);
   auto session = std::make_unique<OdbcSession>(alias);
-  session->Open(conn, OdbcTimeoutsOf(alias, params));
+  session->Open(conn, ServerTimeoutsOf(alias, params));
   return session;
 }
 

@@ -95,11 +95,11 @@ void TestInstallation::WriteConfiguration(const std::string& alias, const std::s
   if (options_.log_path) ini += "[BATCH Setting]\r\nBATCHPath=" + root_ + "/srv/BatchLog\r\n";
   WriteFile(root_ + "/srv/QuintorS.ini", ini);
   // As an installation keeps a profile that holds a password.
-  std::filesystem::permissions(root_ + "/srv/QuintorS.ini", std::filesystem::perms::owner_read |
-                                                              std::filesystem::perms::owner_write);
+  std::filesystem::permissions(root_ + "/srv/QuintorS.ini",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
-void TestInstallation::MoveToPostgresql(const std::string& connection) const {
+void TestInstallation::MoveToPostgresql(const std::string& connection, bool libpq) const {
   PostgresqlLoad load;
   load.connection = SplitPostgresqlConnection(connection);
   load.system_db = system_db_;
@@ -107,9 +107,9 @@ void TestInstallation::MoveToPostgresql(const std::string& connection) const {
   load.schema = options_.database;
   LoadIntoPostgresql(load);
   const std::string alias =
-      "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\QRVTEST]\r\n\"DRIVER\"=\"ODBC\"\r\n"
-      "\"CONNECTION STRING\"=" +
-      RegString(load.connection.alias_connection) + "\r\n";
+      "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\QRVTEST]\r\n\"DRIVER\"=\"" +
+      std::string(libpq ? "POSTGRESQL" : "ODBC") + "\"\r\n\"CONNECTION STRING\"=" +
+      RegString(libpq ? load.connection.LibpqAddress() : load.connection.alias_connection) + "\r\n";
   WriteConfiguration(alias, load.connection.user, load.connection.password, "POSTGRESQL",
                      load.connection.database);
 }

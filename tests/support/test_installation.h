@@ -51,10 +51,10 @@ class TestInstallation {
   // of `connection` (an ODBC connection string with Database, and UID/PWD
   // when needed; the company database becomes schema Options().database) and
   // points the installation at it: the alias reaches the server through
-  // ODBC, the profile names kind POSTGRESQL, the server database and user.
-  // Raises on failure. Later ExecCompany/ExecSystem calls change the SQLite
-  // files only.
-  void MoveToPostgresql(const std::string& connection) const;
+  // ODBC (through libpq, the native driver, when libpq), the profile names
+  // kind POSTGRESQL, the server database and user. Raises on failure. Later
+  // ExecCompany/ExecSystem calls change the SQLite files only.
+  void MoveToPostgresql(const std::string& connection, bool libpq = false) const;
 
   // Runs SQL (several statements) on the company or the system database.
   void ExecCompany(const std::string& sql);
