@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "batch/batch_module.h"
-#include "tests/support/test_job.h"
 #include "platform/codepage.h"
+#include "tests/support/test_job.h"
 
 namespace qrv::testing {
 namespace {
@@ -168,8 +168,8 @@ TEST_F(BatchLoopTest, ExceptionsOfAnyTypeAreCaught) {
   job_.Run(Params());
   EXPECT_EQ(job_.MessageText, "Commits: 1 Records, RollBacks: 1 Records; ");
   EXPECT_EQ(SqlValue(CompanyDb(inst_), "SELECT group_concat(MQ001) FROM CMSMQ"), "U2");
-  const std::string body = "\r\nRollBack !!\r\nCommit !!\r\nBeforeOneBatch or AfterOneBatch Error!!\r\n" +
-                           std::string(69, '=');
+  const std::string body =
+      "\r\nRollBack !!\r\nCommit !!\r\nBeforeOneBatch or AfterOneBatch Error!!\r\n" + std::string(69, '=');
   EXPECT_NE(Log().find(body), std::string::npos) << Log();
   EXPECT_EQ(PhaseCalls().back(), "Finished");
 }

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tests/support/test_job.h"
 #include "platform/datetime.h"
 #include "tests/support/fault_env.h"
+#include "tests/support/test_job.h"
 
 namespace qrv::testing {
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "batch/batch_module.h"
-#include "tests/support/test_job.h"
 #include "platform/datetime.h"
 #include "tests/support/fault_env.h"
+#include "tests/support/test_job.h"
 
 namespace qrv::testing {
 namespace {

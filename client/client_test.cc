@@ -34,11 +34,11 @@
 #include "client/lookup_window.h"
 #include "client/validation_view.h"
 #include "controls/select_panel.h"
-#include "tests/support/qt/widget_test.h"
 #include "demo/installation.h"
 #include "demo/synthetic_ledger.h"
 #include "gtest/gtest.h"
 #include "host/entry_file.h"
+#include "tests/support/qt/widget_test.h"
 #include "tests/support/xvfb_server.h"
 
 namespace qrv {

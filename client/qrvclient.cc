@@ -26,8 +26,8 @@
 #include <memory>
 #include <string>
 
-#include "codepage/ui/display_check.h"
 #include "client/client_window.h"
+#include "codepage/ui/display_check.h"
 #include "demo/installation.h"
 #include "host/entry_file.h"
 #include "host/host_paths.h"

@@ -30,7 +30,8 @@ TTranslator::~TTranslator() { FreeLanguageLibrary(); }
 
 void TTranslator::LoadLanguageLibrary() {
   if (library_.Loaded()) return;
-  if (!library_.Load(LibraryPath(library_name_))) throw Exception("Load Library " + library_name_ + " Error!");
+  if (!library_.Load(LibraryPath(library_name_)))
+    throw Exception("Load Library " + library_name_ + " Error!");
   gb_to_big5_ = reinterpret_cast<LanguageEntry>(library_.Symbol(kGBtoBig5Entry));
   big5_to_gb_ = reinterpret_cast<LanguageEntry>(library_.Symbol(kBig5toGBEntry));
   if (gb_to_big5_ == nullptr || big5_to_gb_ == nullptr) {
@@ -53,6 +54,8 @@ std::string TTranslator::Call(LanguageEntry entry, const std::string& source) {
 
 std::string TTranslator::TranslateToGB(const std::string& source) const { return Call(big5_to_gb_, source); }
 
-std::string TTranslator::TranslateToBig5(const std::string& source) const { return Call(gb_to_big5_, source); }
+std::string TTranslator::TranslateToBig5(const std::string& source) const {
+  return Call(gb_to_big5_, source);
+}
 
 }  // namespace qrv

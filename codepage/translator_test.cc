@@ -55,7 +55,8 @@ TEST(TranslatorTest, MissingLibraryNamesTheFileLookedFor) {
     EXPECT_STREQ(e.what(), "Load Library NoSuchVerezevuzi.so Error!");
   }
   // The name the system looks for is the one in the message.
-  EXPECT_EQ(std::string("Load Library ") + kLanguageLibraryName + " Error!", "Load Library Verezevuzi.so Error!");
+  EXPECT_EQ(std::string("Load Library ") + kLanguageLibraryName + " Error!",
+            "Load Library Verezevuzi.so Error!");
 }
 
 TEST(TranslatorTest, MissingEntryPointReleasesTheLibrary) {

@@ -37,23 +37,55 @@ QString ToQtInputMask(const QString& desktop_mask) {
       continue;
     }
     switch (c.unicode()) {
-      case 'L': out += QLatin1Char('A'); break;
-      case 'l': out += QLatin1Char('a'); break;
-      case 'A': out += QLatin1Char('N'); break;
-      case 'a': out += QLatin1Char('n'); break;
-      case 'C': out += QLatin1Char('X'); break;
-      case 'c': out += QLatin1Char('x'); break;
-      case '0': out += QLatin1Char('9'); break;
-      case '9': out += QLatin1Char('0'); break;
-      case '#': case '>': case '<': out += c; break;
-      case '_': out += QLatin1Char(' '); break;
-      case '!': break;
-      case 'N': case 'n': case 'X': case 'x': case 'D': case 'd':
-      case 'H': case 'h': case 'B': case 'b':
+      case 'L':
+        out += QLatin1Char('A');
+        break;
+      case 'l':
+        out += QLatin1Char('a');
+        break;
+      case 'A':
+        out += QLatin1Char('N');
+        break;
+      case 'a':
+        out += QLatin1Char('n');
+        break;
+      case 'C':
+        out += QLatin1Char('X');
+        break;
+      case 'c':
+        out += QLatin1Char('x');
+        break;
+      case '0':
+        out += QLatin1Char('9');
+        break;
+      case '9':
+        out += QLatin1Char('0');
+        break;
+      case '#':
+      case '>':
+      case '<':
+        out += c;
+        break;
+      case '_':
+        out += QLatin1Char(' ');
+        break;
+      case '!':
+        break;
+      case 'N':
+      case 'n':
+      case 'X':
+      case 'x':
+      case 'D':
+      case 'd':
+      case 'H':
+      case 'h':
+      case 'B':
+      case 'b':
         out += QLatin1Char('\\');
         out += c;
         break;
-      default: out += c;
+      default:
+        out += c;
     }
   }
   if (out.isEmpty()) return QString();

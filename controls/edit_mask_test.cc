@@ -14,9 +14,9 @@ TEST(EditMask, MapsTheDesktopNotation) {
     const char* desktop;
     const char* qt;
   };
-  for (Case c : {Case{"", ""}, Case{"!9999/99/99;1;_", "0000/00/00;_"}, Case{"0000/00/00;0; ", "9999/99/99; "},
-                 Case{">LL-000", ">AA-999;_"}, Case{"<>Aa\\Cc", "!Nn\\Cx;_"}, Case{"Box_#", "\\Bo\\x #;_"},
-                 Case{"\\;99;1;*", "\\;00;*"}}) {
+  for (Case c : {Case{"", ""}, Case{"!9999/99/99;1;_", "0000/00/00;_"},
+                 Case{"0000/00/00;0; ", "9999/99/99; "}, Case{">LL-000", ">AA-999;_"},
+                 Case{"<>Aa\\Cc", "!Nn\\Cx;_"}, Case{"Box_#", "\\Bo\\x #;_"}, Case{"\\;99;1;*", "\\;00;*"}}) {
     EXPECT_EQ(ToQtInputMask(QString::fromUtf8(c.desktop)), QString::fromUtf8(c.qt)) << c.desktop;
   }
 }

@@ -63,7 +63,8 @@ void TF2Button::Align() {
 void TF2Button::Click() {
   TGSpeedButton::Click();
   if (!control_ || !control_->isEnabled()) return;
-  if (control_->focusPolicy() != Qt::NoFocus && control_->isVisible()) control_->setFocus(Qt::OtherFocusReason);
+  if (control_->focusPolicy() != Qt::NoFocus && control_->isVisible())
+    control_->setFocus(Qt::OtherFocusReason);
   if (control_->hasFocus()) SendLookupRequest(RequestTarget(), control_);
 }
 

@@ -13,10 +13,10 @@
 #include "controls/f2_button.h"
 #include "controls/g_speed_button.h"
 #include "controls/lookup_request.h"
-#include "controls/picture_source.h"
-#include "tests/support/qt/widget_test.h"
-#include "gtest/gtest.h"
 #include "controls/picture_library.h"
+#include "controls/picture_source.h"
+#include "gtest/gtest.h"
+#include "tests/support/qt/widget_test.h"
 
 namespace qrv {
 namespace {

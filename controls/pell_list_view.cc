@@ -19,7 +19,7 @@ void TPellListView::mousePressEvent(QMouseEvent* event) {
 }
 
 QItemSelectionModel::SelectionFlags TPellListView::selectionCommand(const QModelIndex& index,
-                                                                     const QEvent* event) const {
+                                                                    const QEvent* event) const {
   QItemSelectionModel::SelectionFlags flags = QTreeWidget::selectionCommand(index, event);
   if (OnItemChanging && index.isValid() && flags != QItemSelectionModel::NoUpdate) {
     bool allow = true;

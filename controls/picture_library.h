@@ -1,8 +1,7 @@
 // The contract of the picture library libPicStore.so (built in services/), which the controls draw their
-// glyphs from: numbered glyph pictures for the buttons. Pictures are drawn by the library itself; numbers 1 to
-// GetMaxBmpID() are valid. A picture holds one or more glyph images side by
-// side, each as wide as the picture is high (for example 4: the normal image
-// and the disabled one).
+// glyphs from: numbered glyph pictures for the buttons. Pictures are drawn by the library itself; numbers 1
+// to GetMaxBmpID() are valid. A picture holds one or more glyph images side by side, each as wide as the
+// picture is high (for example 4: the normal image and the disabled one).
 //
 // Free functions without shared state; callable from any thread that may use
 // QImage (no QApplication is needed).

@@ -1,6 +1,5 @@
 #include "controls/range_order.h"
 
-
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -99,7 +98,8 @@ bool GreaterInAnsiCodePage(const std::string& a, const std::string& b) {
 // stands for "no value" and exempts the range from ordering.
 bool Exempt(const std::string& begin, const std::string& end, const RangeOrderSettings& s) {
   if (begin == s.blank_text || end == s.blank_text) return true;
-  return s.use_discard && (TrimSpaceAndControlsView(begin) == s.discard || TrimSpaceAndControlsView(end) == s.discard);
+  return s.use_discard &&
+         (TrimSpaceAndControlsView(begin) == s.discard || TrimSpaceAndControlsView(end) == s.discard);
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ namespace {
 class SelectPanelConversion : public InstallationTest {
  protected:
   void Install(const std::string& ui_code_page) {
-    WriteRegistry(PathValues(),
-                  "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"=\"936\"\r\n");
+    WriteRegistry(
+        PathValues(),
+        "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"=\"936\"\r\n");
     WriteFile(srv_ + "/QuintorC.ini", "[CodePage]\r\nUICodePage=" + ui_code_page + "\r\nDBCodePage=936\r\n");
   }
 };

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "controls/lookup_request.h"
-#include "tests/support/qt/widget_test.h"
 #include "gtest/gtest.h"
+#include "tests/support/qt/widget_test.h"
 
 namespace qrv {
 namespace {

@@ -16,9 +16,9 @@
 #include "platform/json_text.h"
 #include "platform/os.h"
 #include "platform/plain_names.h"
+#include "platform/service_ids.h"
 #include "profile/db_kind.h"
 #include "profile/password.h"
-#include "platform/service_ids.h"
 
 namespace qrv {
 

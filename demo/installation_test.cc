@@ -314,7 +314,8 @@ TEST_F(InstallationTest, YearShapedLedgerLooksLikeARealYear) {
   EXPECT_NEAR(Count(c, "SELECT ROUND(AVG(LENGTH(TB010)) * 10) FROM ACTTB") / 10.0, 9.0, 1.0);
   EXPECT_GE(Count(c, "SELECT MAX(LENGTH(TB010)) FROM ACTTB"), 40);
   for (const char* odd : {"char(9)", "'\"'", "char(10)"}) {
-    EXPECT_GT(Count(c, std::string("SELECT COUNT(*) FROM ACTTB WHERE INSTR(TB010, ") + odd + ") > 0"), 50) << odd;
+    EXPECT_GT(Count(c, std::string("SELECT COUNT(*) FROM ACTTB WHERE INSTR(TB010, ") + odd + ") > 0"), 50)
+        << odd;
   }
 }
 

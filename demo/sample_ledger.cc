@@ -311,7 +311,7 @@ class SampleLedger {
   }
   static VoucherLine UsdLine(std::string account, int direction, int64_t usd_cents, std::string summary) {
     return VoucherLine{std::move(account), direction, UsdToCents(usd_cents), 0, usd_cents, true, false,
-                std::move(summary)};
+                       std::move(summary)};
   }
   static std::string Name(const std::string& code) {
     for (const ChartRow& row : kChart) {
@@ -370,7 +370,8 @@ class SampleLedger {
       const Item& m = s.usd ? kMaterials[7] : kMaterials[rng_.Index(std::size(kMaterials))];
       const double qty = m.price >= 1000 ? static_cast<double>(rng_.Between(10, 300)) / 10.0
                                          : static_cast<double>(rng_.Between(20, 2000));
-      VoucherLine l = Debit(m.account, Cents(qty * m.price), std::string("采购") + m.name + Qty(qty) + m.unit);
+      VoucherLine l =
+          Debit(m.account, Cents(qty * m.price), std::string("采购") + m.name + Qty(qty) + m.unit);
       l.quantity = qty;
       cost += l.cents;
       v.lines.push_back(l);
@@ -433,7 +434,8 @@ class SampleLedger {
       const Item& m = kMaterials[rng_.Index(std::size(kMaterials))];
       const double qty = m.price >= 1000 ? static_cast<double>(rng_.Between(5, 60)) / 10.0
                                          : static_cast<double>(rng_.Between(10, 400));
-      VoucherLine l = Credit(m.account, Cents(qty * m.price), std::string("生产领用") + m.name + Qty(qty) + m.unit);
+      VoucherLine l =
+          Credit(m.account, Cents(qty * m.price), std::string("生产领用") + m.name + Qty(qty) + m.unit);
       l.quantity = qty;
       total += l.cents;
       credits.push_back(l);

@@ -27,11 +27,12 @@ constexpr const char* kSummaries[] = {
 
 // Characters of the year-like summaries.
 constexpr const char* kSummaryChars[] = {
-    "销", "售", "产", "品", "收", "到", "货", "款", "支", "付", "采", "购", "原", "材", "料", "生", "领", "用",
-    "报", "差", "旅", "费", "办", "公", "计", "提", "折", "旧", "分", "配", "工", "资", "结", "转", "制", "造",
-    "成", "本", "运", "输", "银", "行", "手", "续", "现", "金", "缴", "纳", "增", "值", "税", "水", "电", "预",
-    "设", "备", "回", "员", "借", "广", "告", "月", "损", "益", "客", "户", "合", "同", "号", "第", "批", "次",
-    "上", "海", "北", "京", "分", "公", "司", "车", "间", "维", "修", "保", "险", "利", "息", "租", "金", "押",
+    "销", "售", "产", "品", "收", "到", "货", "款", "支", "付", "采", "购", "原", "材", "料",
+    "生", "领", "用", "报", "差", "旅", "费", "办", "公", "计", "提", "折", "旧", "分", "配",
+    "工", "资", "结", "转", "制", "造", "成", "本", "运", "输", "银", "行", "手", "续", "现",
+    "金", "缴", "纳", "增", "值", "税", "水", "电", "预", "设", "备", "回", "员", "借", "广",
+    "告", "月", "损", "益", "客", "户", "合", "同", "号", "第", "批", "次", "上", "海", "北",
+    "京", "分", "公", "司", "车", "间", "维", "修", "保", "险", "利", "息", "租", "金", "押",
 };
 
 // A year-like line summary: 9 characters on average, up to about 40; about
@@ -218,8 +219,8 @@ LedgerCounts FillSyntheticLedger(SqliteFile& db, const LedgerContext& context,
             a.usd ? static_cast<double>(static_cast<int64_t>(amount / kUsdRate * 100.0)) / 100.0 : 0.0;
         const double qty = a.stock ? static_cast<double>(rng.Between(1, 500)) : 0.0;
         tb.Run(kTypes[type], number, line_no, debit ? 1 : -1, a.code, amount,
-               kSummaries[rng.Index(std::size(kSummaries))], a.usd ? "USD" : "RMB", a.usd ? kUsdRate : 1.0, fx,
-               qty);
+               kSummaries[rng.Index(std::size(kSummaries))], a.usd ? "USD" : "RMB", a.usd ? kUsdRate : 1.0,
+               fx, qty);
       }
       ++counts.lines;
     }

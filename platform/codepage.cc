@@ -24,10 +24,12 @@ CodePageEncoder::CodePageEncoder(std::string code_page) : code_page_(std::move(c
   } else if (code_page_ == "950") {
     iconv_name_ = "CP950";
   } else {
-    throw EncodingError("Code page " + EscapeNonPrinting(code_page_) + " is not supported (936, 950 or 65001)");
+    throw EncodingError("Code page " + EscapeNonPrinting(code_page_) +
+                        " is not supported (936, 950 or 65001)");
   }
   iconv_t cd = iconv_open(iconv_name_.c_str(), "UTF-32LE");
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw EncodingError("Code page " + EscapeNonPrinting(code_page_) + " is not available");
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    throw EncodingError("Code page " + EscapeNonPrinting(code_page_) + " is not available");
   table_.assign(0x10000, 0);
   for (uint32_t cp = 0; cp < 0x10000; ++cp) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;
@@ -142,7 +144,8 @@ void CodePageEncoder::EncodeHtml(std::string_view utf8, std::string& out) const 
 std::string CodePageEncoder::Decode(std::string_view bytes) const {
   if (utf8_) return std::string(bytes);
   iconv_t cd = iconv_open("UTF-8", iconv_name_.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw EncodingError("Code page " + EscapeNonPrinting(code_page_) + " is not available");
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    throw EncodingError("Code page " + EscapeNonPrinting(code_page_) + " is not available");
   std::string out;
   out.resize(bytes.size() * 2 + 16);
   char* inp = const_cast<char*>(bytes.data());

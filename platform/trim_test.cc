@@ -15,7 +15,7 @@ TEST(TrimTest, EachOperationRemovesOnlyWhatItsNameSays) {
       {"\t\r\n a b \x01\x1f ", "a b", "\r\n a b \x01\x1f"},
       {"   ", "", ""},
       {"", "", ""},
-      {"中文 ", "中文", "中文"},  // bytes of multibyte characters are above 32
+      {"中文 ", "中文", "中文"},   // bytes of multibyte characters are above 32
       {" \x7f ", "\x7f", "\x7f"},  // DEL is above 32
       {std::string_view("\0a\0", 3), "a", std::string_view("\0a\0", 3)},
       {"\t x \t", "x", "x"},

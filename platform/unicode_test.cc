@@ -79,7 +79,11 @@ const Utf8Case kUtf8Cases[] = {
     {"lead byte at the end", "a\xE4", false},
     {"truncated three-byte", "\xE4\xB8", false},
     {"truncated four-byte", "\xF0\x9F\x98", false},
-    {"lead byte before ASCII", "\xE4" "a" "\xAD", false},
+    {"lead byte before ASCII",
+     "\xE4"
+     "a"
+     "\xAD",
+     false},
     {"overlong slash", "\xC0\xAF", false},
     {"overlong two-byte", "\xC1\xBF", false},
     {"overlong three-byte", "\xE0\x80\xAF", false},
@@ -124,8 +128,8 @@ TEST(UnicodeTest, Utf8SequenceLengthFollowsTheLeadByte) {
   struct Case {
     unsigned char lead;
     size_t length;
-  } cases[] = {{0x00, 1}, {0x7F, 1}, {0x80, 1}, {0xBF, 1}, {0xC0, 2}, {0xDF, 2}, {0xE0, 3},
-               {0xEF, 3}, {0xF0, 4}, {0xF7, 4}, {0xF8, 1}, {0xFF, 1}};
+  } cases[] = {{0x00, 1}, {0x7F, 1}, {0x80, 1}, {0xBF, 1}, {0xC0, 2}, {0xDF, 2},
+               {0xE0, 3}, {0xEF, 3}, {0xF0, 4}, {0xF7, 4}, {0xF8, 1}, {0xFF, 1}};
   for (const Case& c : cases) EXPECT_EQ(Utf8SequenceLength(c.lead), c.length) << int(c.lead);
 }
 
@@ -143,8 +147,12 @@ const Utf16Case kUtf16Cases[] = {
     {"surrogate pair", std::u16string{0xD83D, 0xDE00}, true, "\xF0\x9F\x98\x80"},
     {"last pair", std::u16string{0xDBFF, 0xDFFF}, true, "\xF4\x8F\xBF\xBF"},
     {"lone high surrogate at the end", std::u16string{u'a', 0xD83D}, false, "a\xEF\xBF\xBD"},
-    {"high surrogate before ASCII", std::u16string{0xD83D, u'a'}, false, "\xEF\xBF\xBD" "a"},
-    {"lone low surrogate", std::u16string{0xDE00, u'a'}, false, "\xEF\xBF\xBD" "a"},
+    {"high surrogate before ASCII", std::u16string{0xD83D, u'a'}, false,
+     "\xEF\xBF\xBD"
+     "a"},
+    {"lone low surrogate", std::u16string{0xDE00, u'a'}, false,
+     "\xEF\xBF\xBD"
+     "a"},
     {"reversed pair", std::u16string{0xDE00, 0xD83D}, false, "\xEF\xBF\xBD\xEF\xBF\xBD"},
 };
 

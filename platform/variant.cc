@@ -172,19 +172,32 @@ void Variant::RedimLast(int new_high) {
 
 const char* Variant::TypeName(VarType t) {
   switch (t) {
-    case VarType::kEmpty: return "Empty";
-    case VarType::kNull: return "Null";
-    case VarType::kByte: return "Byte";
-    case VarType::kSmallInt: return "Smallint";
-    case VarType::kInteger: return "Integer";
-    case VarType::kInt64: return "Int64";
-    case VarType::kSingle: return "Single";
-    case VarType::kDouble: return "Double";
-    case VarType::kCurrency: return "Currency";
-    case VarType::kDate: return "Date";
-    case VarType::kBoolean: return "Boolean";
-    case VarType::kString: return "String";
-    case VarType::kArray: return "Array";
+    case VarType::kEmpty:
+      return "Empty";
+    case VarType::kNull:
+      return "Null";
+    case VarType::kByte:
+      return "Byte";
+    case VarType::kSmallInt:
+      return "Smallint";
+    case VarType::kInteger:
+      return "Integer";
+    case VarType::kInt64:
+      return "Int64";
+    case VarType::kSingle:
+      return "Single";
+    case VarType::kDouble:
+      return "Double";
+    case VarType::kCurrency:
+      return "Currency";
+    case VarType::kDate:
+      return "Date";
+    case VarType::kBoolean:
+      return "Boolean";
+    case VarType::kString:
+      return "String";
+    case VarType::kArray:
+      return "Array";
   }
   return "Unknown";
 }
@@ -202,8 +215,8 @@ std::string DateText(double value) {
   if (p.hour == 0 && p.minute == 0 && p.second == 0 && p.millisecond == 0) {
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
   } else {
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
-                  p.minute, p.second);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
+                  p.second);
   }
   return buf;
 }
@@ -212,19 +225,28 @@ std::string DateText(double value) {
 
 std::string Variant::AsString() const {
   switch (type_) {
-    case VarType::kEmpty: return std::string();
-    case VarType::kNull: CannotConvert(type_, "String");
+    case VarType::kEmpty:
+      return std::string();
+    case VarType::kNull:
+      CannotConvert(type_, "String");
     case VarType::kByte:
     case VarType::kSmallInt:
     case VarType::kInteger:
-    case VarType::kInt64: return std::to_string(int_);
+    case VarType::kInt64:
+      return std::to_string(int_);
     case VarType::kSingle:
-    case VarType::kDouble: return FloatToStr(dbl_);
-    case VarType::kCurrency: return FloatToStr(static_cast<double>(int_) / 10000.0);
-    case VarType::kDate: return DateText(dbl_);
-    case VarType::kBoolean: return int_ ? "True" : "False";
-    case VarType::kString: return str_;
-    case VarType::kArray: CannotConvert(type_, "String");
+    case VarType::kDouble:
+      return FloatToStr(dbl_);
+    case VarType::kCurrency:
+      return FloatToStr(static_cast<double>(int_) / 10000.0);
+    case VarType::kDate:
+      return DateText(dbl_);
+    case VarType::kBoolean:
+      return int_ ? "True" : "False";
+    case VarType::kString:
+      return str_;
+    case VarType::kArray:
+      CannotConvert(type_, "String");
   }
   return std::string();
 }
@@ -236,43 +258,54 @@ std::string Variant::ToText() const {
 
 int64_t Variant::AsInt64() const {
   switch (type_) {
-    case VarType::kEmpty: return 0;
+    case VarType::kEmpty:
+      return 0;
     case VarType::kByte:
     case VarType::kSmallInt:
     case VarType::kInteger:
     case VarType::kInt64:
-    case VarType::kBoolean: return type_ == VarType::kBoolean ? (int_ ? -1 : 0) : int_;
-    case VarType::kCurrency: return std::llround(static_cast<double>(int_) / 10000.0);
+    case VarType::kBoolean:
+      return type_ == VarType::kBoolean ? (int_ ? -1 : 0) : int_;
+    case VarType::kCurrency:
+      return std::llround(static_cast<double>(int_) / 10000.0);
     case VarType::kSingle:
     case VarType::kDouble:
-    case VarType::kDate: return std::llround(dbl_);
+    case VarType::kDate:
+      return std::llround(dbl_);
     case VarType::kString: {
       int64_t v = 0;
       if (TextToInt64(str_, v)) return v;
       CannotConvert(type_, "Int64");
     }
-    default: CannotConvert(type_, "Int64");
+    default:
+      CannotConvert(type_, "Int64");
   }
 }
 
 double Variant::AsDouble() const {
   switch (type_) {
-    case VarType::kEmpty: return 0;
+    case VarType::kEmpty:
+      return 0;
     case VarType::kByte:
     case VarType::kSmallInt:
     case VarType::kInteger:
-    case VarType::kInt64: return static_cast<double>(int_);
-    case VarType::kBoolean: return int_ ? -1 : 0;
-    case VarType::kCurrency: return static_cast<double>(int_) / 10000.0;
+    case VarType::kInt64:
+      return static_cast<double>(int_);
+    case VarType::kBoolean:
+      return int_ ? -1 : 0;
+    case VarType::kCurrency:
+      return static_cast<double>(int_) / 10000.0;
     case VarType::kSingle:
     case VarType::kDouble:
-    case VarType::kDate: return dbl_;
+    case VarType::kDate:
+      return dbl_;
     case VarType::kString: {
       double v = 0;
       if (TextToDouble(str_, v)) return v;
       CannotConvert(type_, "Double");
     }
-    default: CannotConvert(type_, "Double");
+    default:
+      CannotConvert(type_, "Double");
   }
 }
 

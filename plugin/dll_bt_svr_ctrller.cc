@@ -1,7 +1,7 @@
 #include "plugin/dll_bt_svr_ctrller.h"
 
-#include "plugin/class_vars.h"
 #include "platform/unicode.h"
+#include "plugin/class_vars.h"
 
 namespace qrv {
 

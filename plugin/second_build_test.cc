@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "tests/support/test_job.h"
 #include "batch/this_build.h"
 #include "platform/codepage.h"
+#include "tests/support/test_job.h"
 
 namespace qrv::testing {
 namespace {

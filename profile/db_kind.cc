@@ -16,7 +16,7 @@ struct KindFacts {
 // database in the installation's one database; SQLite attaches the company's
 // file under its name.
 constexpr KindFacts kKinds[kDBKindCount] = {
-    {"MSSQL", "..", false}, {"ORACLE", ".", false},    {"DB2", ".", false},
+    {"MSSQL", "..", false}, {"ORACLE", ".", false},     {"DB2", ".", false},
     {"SQLITE", ".", true},  {"POSTGRESQL", ".", false},
 };
 

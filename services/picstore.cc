@@ -1,10 +1,10 @@
-#include "controls/picture_library.h"
-
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+
+#include "controls/picture_library.h"
 
 // Every picture is drawn here with QPainter on a transparent background; the
 // glyph images are kSize pixels square.
@@ -92,10 +92,17 @@ QImage Generic(int number) {
   p.setPen(colour.darker(160));
   p.setBrush(colour);
   switch (number % 4) {
-    case 0: p.drawEllipse(QRectF(2.5, 2.5, 11, 11)); break;
-    case 1: p.drawRect(QRectF(2.5, 2.5, 11, 11)); break;
-    case 2: p.drawPolygon(QPolygonF({QPointF(8, 2), QPointF(14, 13.5), QPointF(2, 13.5)})); break;
-    default: p.drawPolygon(QPolygonF({QPointF(8, 1.5), QPointF(14.5, 8), QPointF(8, 14.5), QPointF(1.5, 8)}));
+    case 0:
+      p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+      break;
+    case 1:
+      p.drawRect(QRectF(2.5, 2.5, 11, 11));
+      break;
+    case 2:
+      p.drawPolygon(QPolygonF({QPointF(8, 2), QPointF(14, 13.5), QPointF(2, 13.5)}));
+      break;
+    default:
+      p.drawPolygon(QPolygonF({QPointF(8, 1.5), QPointF(14.5, 8), QPointF(8, 14.5), QPointF(1.5, 8)}));
   }
   return image;
 }
@@ -107,10 +114,17 @@ extern "C" int GetMaxBmpID() { return kMaxPicture; }
 extern "C" bool LoadBmp(QImage* bitmap, int number) {
   if (bitmap == nullptr || number < 1 || number > kMaxPicture) return false;
   switch (number) {
-    case 4: *bitmap = DeleteCross(); break;
-    case 8: *bitmap = ThreeDots(); break;
-    case 47: *bitmap = VoidSign(); break;
-    default: *bitmap = Generic(number);
+    case 4:
+      *bitmap = DeleteCross();
+      break;
+    case 8:
+      *bitmap = ThreeDots();
+      break;
+    case 47:
+      *bitmap = VoidSign();
+      break;
+    default:
+      *bitmap = Generic(number);
   }
   return true;
 }

@@ -1,11 +1,10 @@
 // The picture library as the glyph buttons meet it: the numbers it delivers,
 // the shape of its pictures, and its export list.
-#include "controls/picture_library.h"
-
 #include <QImage>
 #include <set>
 #include <string>
 
+#include "controls/picture_library.h"
 #include "gtest/gtest.h"
 #include "tests/support/files.h"
 

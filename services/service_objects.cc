@@ -82,16 +82,19 @@ class LanguageObject : public ServiceObject {
     if (value.IsArray()) {
       Variant out = value;
       if (value.DimCount() == 1) {
-        for (int i = value.LowBound(1); i <= value.HighBound(1); ++i) out.At(i) = Convert(value.At(i), to_big5);
+        for (int i = value.LowBound(1); i <= value.HighBound(1); ++i)
+          out.At(i) = Convert(value.At(i), to_big5);
       } else if (value.DimCount() == 2) {
         for (int i = value.LowBound(1); i <= value.HighBound(1); ++i) {
-          for (int j = value.LowBound(2); j <= value.HighBound(2); ++j) out.At(i, j) = Convert(value.At(i, j), to_big5);
+          for (int j = value.LowBound(2); j <= value.HighBound(2); ++j)
+            out.At(i, j) = Convert(value.At(i, j), to_big5);
         }
       }
       return out;
     }
     if (value.type() != VarType::kString) return value;
-    return Variant(to_big5 ? translator_->TranslateToBig5(value.str()) : translator_->TranslateToGB(value.str()));
+    return Variant(to_big5 ? translator_->TranslateToBig5(value.str())
+                           : translator_->TranslateToGB(value.str()));
   }
 
   std::unique_ptr<TTranslator> translator_;  // loaded on the first conversion

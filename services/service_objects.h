@@ -14,8 +14,8 @@
 #include <string>
 
 #include "platform/automation.h"
-#include "platform/variant.h"
 #include "platform/service_ids.h"
+#include "platform/variant.h"
 
 namespace qrv::services {
 

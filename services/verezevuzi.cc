@@ -40,7 +40,8 @@ class Converter {
     char* converted = opencc_convert_utf8(handle_, source.data(), source.size());
     if (converted == nullptr) {
       const char* reason = opencc_error();
-      result = std::string("OpenCC cannot convert the text") + (reason != nullptr ? std::string(": ") + reason : "");
+      result = std::string("OpenCC cannot convert the text") +
+               (reason != nullptr ? std::string(": ") + reason : "");
       return false;
     }
     result.assign(converted);
@@ -67,14 +68,16 @@ bool Guarded(std::string& result, Body body) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) bool GBtoBIG5(const std::string& source, std::string& result) {
+extern "C" __attribute__((visibility("default"))) bool GBtoBIG5(const std::string& source,
+                                                                std::string& result) {
   return Guarded(result, [&] {
     static const Converter to_traditional("s2tw.json");
     return to_traditional.Convert(source, result);
   });
 }
 
-extern "C" __attribute__((visibility("default"))) bool BIG5toGB(const std::string& source, std::string& result) {
+extern "C" __attribute__((visibility("default"))) bool BIG5toGB(const std::string& source,
+                                                                std::string& result) {
   return Guarded(result, [&] {
     static const Converter to_simplified("tw2s.json");
     return to_simplified.Convert(source, result);

@@ -16,7 +16,8 @@ namespace {
 
 const char kGoodEntry[] =
     "[\"0001\", \"C1\", \"ADMIN\",\n"
-    " [\"\", \"MS.TXT\", \"ORG-1\", \"V1\", \"KM.TXT\", \"YE.TXT\", \"2003\", \"PZ.TXT\", {\"empty\": true}, \"Y\", \"\"],\n"
+    " [\"\", \"MS.TXT\", \"ORG-1\", \"V1\", \"KM.TXT\", \"YE.TXT\", \"2003\", \"PZ.TXT\", {\"empty\": true}, "
+    "\"Y\", \"\"],\n"
     " \"DEMO01\", \"A\"]\n";
 
 // Replaces the first `from` in a file of the installation by `to`.
@@ -53,23 +54,34 @@ TEST(FailureMessagesTest, EachFailureNamesItsCause) {
        [](E2EInstallation& inst) { setenv("QRV_REGISTRY", (inst.Root() + "/nowhere.reg").c_str(), 1); },
        kGoodEntry,
        1,
-       {"not connected", "{R}/nowhere.reg", "QRV_REGISTRY", "No such file or directory"}, {}},
+       {"not connected", "{R}/nowhere.reg", "QRV_REGISTRY", "No such file or directory"},
+       {}},
       {"the alias's PATH names a missing system database",
-       [](E2EInstallation& inst) { Edit(inst.Root() + "/registry.reg", "/srv/data/system.db", "/srv/data/gone.db"); },
+       [](E2EInstallation& inst) {
+         Edit(inst.Root() + "/registry.reg", "/srv/data/system.db", "/srv/data/gone.db");
+       },
        kGoodEntry,
        1,
-       {"Alias 'QRVTEST': not connected (prepare): database file '{R}/srv/data/gone.db' does not exist"}, {}},
+       {"Alias 'QRVTEST': not connected (prepare): database file '{R}/srv/data/gone.db' does not exist"},
+       {}},
       {"the alias's DRIVER is unknown",
-       [](E2EInstallation& inst) { Edit(inst.Root() + "/registry.reg", "\"DRIVER\"=\"SQLITE\"", "\"DRIVER\"=\"FOO\""); },
+       [](E2EInstallation& inst) {
+         Edit(inst.Root() + "/registry.reg", "\"DRIVER\"=\"SQLITE\"", "\"DRIVER\"=\"FOO\"");
+       },
        kGoodEntry,
        1,
-       {"not connected (prepare): unknown DRIVER 'FOO' (SQLITE, ODBC or POSTGRESQL)"}, {}},
+       {"not connected (prepare): unknown DRIVER 'FOO' (SQLITE, ODBC or POSTGRESQL)"},
+       {}},
       {"a kind that does not fit the alias's driver",
-       [](E2EInstallation& inst) { Edit(inst.Root() + "/srv/QuintorS.ini", "MainDBType=SQLITE", "MainDBType=SQLITEX"); },
+       [](E2EInstallation& inst) {
+         Edit(inst.Root() + "/srv/QuintorS.ini", "MainDBType=SQLITE", "MainDBType=SQLITEX");
+       },
        kGoodEntry,
        1,
-       {"the database kind MainDBType=SQLITEX of {R}/srv/QuintorS.ini does not fit the alias's driver SQLITE; "
-        "set MainDBType=SQLITE"}, {}},
+       {"the database kind MainDBType=SQLITEX of {R}/srv/QuintorS.ini does not fit the alias's driver "
+        "SQLITE; "
+        "set MainDBType=SQLITE"},
+       {}},
       {"a data code page the system cannot write",
        nullptr,
        kGoodEntry,
@@ -88,13 +100,16 @@ TEST(FailureMessagesTest, EachFailureNamesItsCause) {
        nullptr,
        "[\"0001\", \"C1\", \"ADMIN\"]",
        2,
-       {"the queue entry has 3 elements; it needs 6: queue id, company, user, the job's array, database name, "
-        "log-file suffix"}, {}},
+       {"the queue entry has 3 elements; it needs 6: queue id, company, user, the job's array, database "
+        "name, "
+        "log-file suffix"},
+       {}},
       {"a job's array that is no array",
        nullptr,
        "[\"0001\", \"C1\", \"ADMIN\", \"MS.TXT\", \"DEMO01\", \"A\"]",
        2,
-       {"element 3 of the queue entry (the job's array) holds a String, not an array"}, {}},
+       {"element 3 of the queue entry (the job's array) holds a String, not an array"},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -106,12 +121,15 @@ TEST(FailureMessagesTest, EachFailureNamesItsCause) {
     std::string out;
     EXPECT_EQ(inst.RunHost(c.entry, &out), c.exit_status) << out;
     for (const std::string& text : c.in_output) {
-      EXPECT_NE(out.find(WithRoot(text, inst.Root())), std::string::npos) << WithRoot(text, inst.Root()) << "\n" << out;
+      EXPECT_NE(out.find(WithRoot(text, inst.Root())), std::string::npos)
+          << WithRoot(text, inst.Root()) << "\n"
+          << out;
     }
     if (!c.in_log.empty()) {
       const std::string log = ReadFile(inst.LogDir() + "0001A.htm");
       for (const std::string& text : c.in_log) {
-        EXPECT_NE(log.find(Gbk(WithRoot(text, inst.Root()))), std::string::npos) << WithRoot(text, inst.Root());
+        EXPECT_NE(log.find(Gbk(WithRoot(text, inst.Root()))), std::string::npos)
+            << WithRoot(text, inst.Root());
       }
     }
   }

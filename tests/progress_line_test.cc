@@ -52,7 +52,8 @@ std::string RunOnTerminal(const std::string& entry, const std::string& registry,
 }
 
 TEST(ProgressLineTest, VoucherCountsMoveWhileTheFileIsWritten) {
-  const std::string dir = std::filesystem::temp_directory_path().string() + "/qrvprogress" + std::to_string(getpid());
+  const std::string dir =
+      std::filesystem::temp_directory_path().string() + "/qrvprogress" + std::to_string(getpid());
   SyntheticLedgerSize size;
   size.accounts = 1000;
   size.vouchers = 50000;  // 200,000 lines: long enough for several redraws

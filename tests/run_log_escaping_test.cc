@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/support/e2e_installation.h"
 #include "tests/golden_ledger.h"
+#include "tests/support/e2e_installation.h"
 
 namespace qrv::testing {
 namespace {
@@ -19,7 +19,8 @@ std::string RenderedDom(const std::string& path) {
     const std::string probe = std::string("command -v ") + browser + " >/dev/null 2>&1";
     if (std::system(probe.c_str()) != 0) continue;
     const std::string cmd = std::string(browser) +
-                            " --headless --no-sandbox --disable-gpu --dump-dom 'file://" + path + "' 2>/dev/null";
+                            " --headless --no-sandbox --disable-gpu --dump-dom 'file://" + path +
+                            "' 2>/dev/null";
     std::string dom;
     RunCommand(cmd, &dom);
     return dom;
@@ -54,8 +55,9 @@ class RunLogEscapingTest : public ::testing::Test {
 TEST_F(RunLogEscapingTest, UserTextsAreEscapedAndTheFrameIsNot) {
   EXPECT_NE(log_.find("LogFile of GLEX07 User :R&amp;D&lt;1&gt; DateTime: "), std::string::npos);
   EXPECT_NE(log_.find(Gbk("\"现金 &lt;R&amp;D&gt;\"")), std::string::npos);
-  EXPECT_NE(log_.find("\"&lt;script&gt;document.title='owned'&lt;/script&gt; &amp; &lt;b&gt;bold&lt;/b&gt;\""),
-            std::string::npos);
+  EXPECT_NE(
+      log_.find("\"&lt;script&gt;document.title='owned'&lt;/script&gt; &amp; &lt;b&gt;bold&lt;/b&gt;\""),
+      std::string::npos);
   EXPECT_EQ(log_.find("<script>"), std::string::npos);
   EXPECT_EQ(log_.find("<b>"), std::string::npos);
   // The frame stays markup.

@@ -175,10 +175,18 @@ std::string EscapeHtmlText(std::string s) {
   out.append(s, 0, first);
   for (size_t i = first; i < s.size(); ++i) {
     switch (s[i]) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += s[i]; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += s[i];
+        break;
     }
   }
   return out;

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/datetime.h"
 #include "platform/ascii_case.h"
+#include "platform/datetime.h"
 #include "platform/trim.h"
 #include "platform/variant.h"
 

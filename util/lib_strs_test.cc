@@ -163,7 +163,7 @@ TEST(ParseYYYYMMDDTest, Table) {
       {"2003+-11", 0},
       {"200301 +", 0},
       {"2003$101", 0},  // no hexadecimal forms
-      {"2003０1", 0},  // full-width digit: eight bytes but not digits
+      {"2003０1", 0},   // full-width digit: eight bytes but not digits
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseYYYYMMDD(c.s), c.want) << c.s;

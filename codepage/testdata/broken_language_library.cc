@@ -2,7 +2,8 @@
 // test of a half-bound library.
 #include <string>
 
-extern "C" __attribute__((visibility("default"))) bool GBtoBIG5(const std::string& source, std::string& result) {
+extern "C" __attribute__((visibility("default"))) bool GBtoBIG5(const std::string& source,
+                                                                std::string& result) {
   result = source;
   return true;
 }

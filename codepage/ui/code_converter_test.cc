@@ -5,7 +5,6 @@
 #include <QToolTip>
 
 #include "codepage/ui/font_charset.h"
-#include "tests/support/qt/widget_test.h"
 #include "codepage/ui/qv_form.h"
 #include "codepage/ui/widgets/combo_box.h"
 #include "codepage/ui/widgets/db_navigator.h"
@@ -22,6 +21,7 @@
 #include "codepage/ui/widgets/tab_set.h"
 #include "codepage/ui/widgets/tree_view.h"
 #include "tests/support/installation_fixture.h"
+#include "tests/support/qt/widget_test.h"
 
 namespace qrv {
 namespace {

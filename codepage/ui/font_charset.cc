@@ -17,9 +17,13 @@ void SetFontFaceAndCharset(QFont& font, int charset) {
   // WenQuanYi Zen Hei (Debian fonts-wqy-zenhei) holds both scripts; the
   // Noto fonts, where installed, are chosen by the script of the character set.
   if (charset == kBig5Charset) {
-    families << "WenQuanYi Zen Hei" << "Noto Sans CJK TC" << "AR PL UMing TW";
+    families << "WenQuanYi Zen Hei"
+             << "Noto Sans CJK TC"
+             << "AR PL UMing TW";
   } else {
-    families << "WenQuanYi Zen Hei" << "Noto Sans CJK SC" << "AR PL UMing CN";
+    families << "WenQuanYi Zen Hei"
+             << "Noto Sans CJK SC"
+             << "AR PL UMing CN";
   }
   font.setFamilies(families);
 }

@@ -5,13 +5,13 @@
 #include <QDir>
 #include <QVBoxLayout>
 
-#include "tests/support/qt/widget_test.h"
 #include "codepage/ui/qv_form.h"
 #include "codepage/ui/widgets/combo_box.h"
 #include "codepage/ui/widgets/list_view.h"
 #include "codepage/ui/widgets/status_bar.h"
 #include "codepage/ui/widgets/tab_set.h"
 #include "tests/support/installation_fixture.h"
+#include "tests/support/qt/widget_test.h"
 
 namespace qrv {
 namespace {
@@ -21,8 +21,9 @@ class FormScreenshotTest : public InstallationTest {
   void SetUp() override {
     InstallationTest::SetUp();
     testing::TestApplication();
-    WriteRegistry(PathValues(),
-                  "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"=\"950\"\r\n");
+    WriteRegistry(
+        PathValues(),
+        "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n\"ACP\"=\"950\"\r\n");
     WriteFile(srv_ + "/QuintorC.ini", "[CodePage]\r\nUICodePage=950\r\n");
   }
 };

@@ -51,7 +51,8 @@ BENCHMARK(BM_LabelLookup);
 
 void BM_RecordAssemblyAndSplit(benchmark::State& state) {
   const std::string record =
-      "\"1002-01-03\"\t\"2003-01-16\"\t\"记\"\t\"R10002\"\t0\t\"收到货款\"\t40\t0\t0\t0\t5.3333\t0\t\"USD\"\t7.5";
+      "\"1002-01-03\"\t\"2003-01-16\"\t\"记\"\t\"R10002\"\t0\t\"收到货款\"\t40\t0\t0\t0\t5."
+      "3333\t0\t\"USD\"\t7.5";
   std::string text;
   for (int i = 0; i < 10000; ++i) text += record + "\r\n";
   for (auto _ : state) {
@@ -68,7 +69,9 @@ void BM_EncodeGbk(benchmark::State& state) {
   const qrv::CodePageEncoder& gbk = qrv::CodePageEncoder::For("936");
   std::string text;
   for (int i = 0; i < 10000; ++i) {
-    text += "\"1002-01-03\"\t\"2003-01-16\"\t\"记\"\t\"R10002\"\t0\t\"收到货款\"\t40\t0\t0\t0\t5.3333\t0\t\"USD\"\t7.5\r\n";
+    text +=
+        "\"1002-01-03\"\t\"2003-01-16\"\t\"记\"\t\"R10002\"\t0\t\"收到货款\"\t40\t0\t0\t0\t5."
+        "3333\t0\t\"USD\"\t7.5\r\n";
   }
   for (auto _ : state) {
     std::string out;

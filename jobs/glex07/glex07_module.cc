@@ -9,9 +9,9 @@
 #include <iterator>
 
 #include "batch/this_build.h"
+#include "jobs/glex07/account_directions.h"
 #include "jobs/glex07/account_writer.h"
 #include "jobs/glex07/balance_period.h"
-#include "jobs/glex07/account_directions.h"
 #include "jobs/glex07/glex07_sql.h"
 #include "jobs/glex07/log_entry_writer.h"
 #include "jobs/glex07/opening_balance_writer.h"
@@ -316,8 +316,8 @@ void TdmGlex07::RunOpeningBalanceWriter(const glex07::ExportTarget& target) {
   OpenWithParams(*qryMA019, Variant());
   directions.Read(*qryMA019);
   qryMA019->Close();
-  OpenWithParams(*qryACTMA2,
-                 glex07::OpeningBalanceParams(ThisBuild().opening_balances, AccountingYear, GetSysValue("SYS016")));
+  OpenWithParams(*qryACTMA2, glex07::OpeningBalanceParams(ThisBuild().opening_balances, AccountingYear,
+                                                          GetSysValue("SYS016")));
   glex07::OpeningBalanceWriter writer(*qryACTMA2, directions, Labels);
   writer.Write(target, OpeningBalanceFile.AsString());
 }

@@ -8,8 +8,8 @@
 
 #include "demo/postgresql_load.h"
 #include "platform/codepage.h"
-#include "profile/password.h"
 #include "platform/service_ids.h"
+#include "profile/password.h"
 
 namespace qrv::testing {
 

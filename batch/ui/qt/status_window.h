@@ -28,8 +28,8 @@
 #include <QWidget>
 #include <string>
 
-#include "batch/ui/status_window_api.h"
 #include "batch/ui/qt/gauge.h"
+#include "batch/ui/status_window_api.h"
 #include "codepage/ui/qv_form.h"
 #include "codepage/ui/widgets/label.h"
 

@@ -7,8 +7,8 @@
 #include <exception>
 #include <string>
 
-#include "codepage/ui/display_check.h"
 #include "batch/ui/qt/status_window.h"
+#include "codepage/ui/display_check.h"
 
 namespace {
 

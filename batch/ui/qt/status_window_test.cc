@@ -7,9 +7,9 @@
 
 #include <QDir>
 
-#include "tests/support/qt/widget_test.h"
 #include "platform/exception.h"
 #include "tests/support/installation_fixture.h"
+#include "tests/support/qt/widget_test.h"
 
 namespace qrv::ui {
 namespace {
