@@ -11,27 +11,19 @@
 #include "codepage/translator.h"  // the fixed-text translator is released with the module
 #include "platform/datetime.h"
 #include "platform/printable_text.h"
-#include "platform/temp_file.h"
 #include "util/lib_strs.h"
 
 namespace qrv {
 
-TdmBatch::TdmBatch() {
-  qryMain = &AddQuery("qryMain");
-  qryOther = &AddQuery("qryOther");
-  qryTemp = &AddQuery("qryTemp");
-  qryMsg = &AddQuery("qryMsg");
-  qryGetDay = &AddQuery("qryGetDay");
-  // Ready for the kind a module starts with; GetServerTime puts in the
-  // connected kind's statement.
-  qryGetDay->AddSQL(dialect().server_time_query);
-  WorkDLLPaths = std::make_unique<StringList>();
+TdmBatch::TdmBatch() : RunLog(*this, DBCodePage, [this](const std::string& cause) { ReportCause(cause); }) {
   progress_sink_factory = [] { return MakeProgressSink(ThisBuild().ProgressWindow()); };
 }
 
 TdmBatch::~TdmBatch() {
   // The destruction handler: system information and work directories, then
-  // the service holders in every case; queries before their session.
+  // the service holders in every case. The parts go after the module's own
+  // members: the log (and its temporary file), then the queries before their
+  // session.
   SysInfo.reset();
   WorkDLLPaths.reset();
   TallyServer.Clear();
@@ -39,12 +31,6 @@ TdmBatch::~TdmBatch() {
   TxnServer.Clear();
   VarServer.Clear();
   frmStatus.reset();
-  queries_.clear();
-}
-
-db::Query& TdmBatch::AddQuery(const std::string& name) {
-  queries_.push_back(std::make_unique<db::Query>(dbBatch, name));
-  return *queries_.back();
 }
 
 void TdmBatch::SetBatchID(const std::string& text) { BatchID = TrimSpaceAndControls(text); }
@@ -82,7 +68,32 @@ void TdmBatch::WriteFailureCauses() const {
 }
 
 void TdmBatch::Run(const Variant& params) {
-  // 1. Reset.
+  ResetRun();
+  TakeParameters(params);
+
+  // The run template; its exceptions end the run here.
+  InitBatch();
+  StartServices();
+  bool gate_open = false;
+  if (CheckParams() && CheckJobParams()) {
+    StartCaseService();
+    OpenLog();
+    PrepareBatch();
+    ApplyTablePrefix("All");
+    gate_open = true;
+  }
+
+  // The progress window.
+  std::unique_ptr<ProgressSink> sink;
+  if (progress_sink_factory) sink = progress_sink_factory();
+  frmStatus = std::make_unique<TfrmStatus>(std::move(sink));
+
+  std::exception_ptr failure = RunBatchPhase(gate_open);
+  CloseRun();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TdmBatch::ResetRun() {
   MsgLanguage = "CHT";
   StampStatements = true;
   CountCommits = false;
@@ -97,8 +108,9 @@ void TdmBatch::Run(const Variant& params) {
   // A buffer left by a run that ended in an exception must not leak into
   // this run's log.
   ResetLog();
+}
 
-  // 2. Parameters.
+void TdmBatch::TakeParameters(const Variant& params) {
   SetQueueID(params.At(0).AsString());
   SetCompanyID(params.At(1).AsString());
   UserID = params.At(2).AsString();
@@ -106,40 +118,22 @@ void TdmBatch::Run(const Variant& params) {
   DataBaseName = params.At(4).AsString();
   LogSuffix = params.At(5).AsString();
 
-  // 3. Stamp overrides and the user's group.
+  // Stamp overrides and the user's group.
   StampCompany.clear();
   StampUser.clear();
   StampGroup.clear();
   UserGroup = GetUserGroup();
 
-  // 4.
   RollbackRequested = false;
   AdvanceRow = true;
   CaseKey.clear();
   CaseProgID.clear();
   SQLVersion.clear();
+}
 
-  // 5. The run template; its exceptions end the run here.
-  InitBatch();
-  StartServices();
-  bool gate_open = false;
-  if (CheckParams() && CheckJobParams()) {
-    StartCaseService();
-    OpenLog();
-    PrepareBatch();
-    ApplyTablePrefix("All");
-    gate_open = true;
-  }
-
-  // 6. The progress window.
-  std::unique_ptr<ProgressSink> sink;
-  if (progress_sink_factory) sink = progress_sink_factory();
-  frmStatus = std::make_unique<TfrmStatus>(std::move(sink));
-
-  // 7. The batch phase. With the gate closed the job was never prepared, so
-  // there is nothing sound to loop over: the phase is skipped and only the
-  // session is closed.
-  std::exception_ptr failure;
+std::exception_ptr TdmBatch::RunBatchPhase(bool gate_open) {
+  // With the gate closed the job was never prepared, so there is nothing
+  // sound to loop over: the phase is skipped and only the session is closed.
   try {
     if (!gate_open) {
       dbBatch.Disconnect();
@@ -149,10 +143,12 @@ void TdmBatch::Run(const Variant& params) {
       RunNoLoop();
     }
   } catch (...) {
-    failure = std::current_exception();
+    return std::current_exception();
   }
+  return nullptr;
+}
 
-  // 8. Closing, in every case.
+void TdmBatch::CloseRun() {
   frmStatus.reset();
   AddMessage("Commits: " + std::to_string(CommitCount) +
              " Records, RollBacks: " + std::to_string(RollbackCount) + " Records");
@@ -160,7 +156,6 @@ void TdmBatch::Run(const Variant& params) {
   WriteLog(MessageText);
   if (!SaveLog()) AddMessage("Write To LogFile Error!!");
   WriteFailureCauses();
-  if (failure) std::rethrow_exception(failure);
 }
 
 void TdmBatch::InitBatch() {
@@ -199,30 +194,33 @@ bool TdmBatch::CheckParams() {
     AddMessage(message);
     WriteLog(message);
   }
-  const char* version_query = dialect().version_query;
-  if (*version_query != '\0') {
-    try {
-      qryMain->Close();
-      qryMain->ClearSQL();
-      qryMain->AddSQL(version_query);
-      qryMain->Open();
-      qryMain->First();
-      if (!qryMain->Eof()) {
-        SQLVersion = qryMain->FieldByName("SQLVERSION").AsString();
-        if (SQLVersion.find(" 6.50") != std::string::npos) {
-          SQLVersion = "6.5";
-        } else if (SQLVersion.find(" 7.00") != std::string::npos) {
-          SQLVersion = "7.0";
-        } else {
-          SQLVersion = "8.0";
-        }
-      }
-    } catch (...) {
-      AddMessage("Can not find @@version !!");
-      WriteLog("Can not find @@version  !!");
-    }
-  }
+  ReadServerVersion();
   return MessageText.empty();
+}
+
+void TdmBatch::ReadServerVersion() {
+  const char* version_query = dialect().version_query;
+  if (*version_query == '\0') return;
+  try {
+    qryMain->Close();
+    qryMain->ClearSQL();
+    qryMain->AddSQL(version_query);
+    qryMain->Open();
+    qryMain->First();
+    if (!qryMain->Eof()) {
+      SQLVersion = qryMain->FieldByName("SQLVERSION").AsString();
+      if (SQLVersion.find(" 6.50") != std::string::npos) {
+        SQLVersion = "6.5";
+      } else if (SQLVersion.find(" 7.00") != std::string::npos) {
+        SQLVersion = "7.0";
+      } else {
+        SQLVersion = "8.0";
+      }
+    }
+  } catch (...) {
+    AddMessage("Can not find @@version !!");
+    WriteLog("Can not find @@version  !!");
+  }
 }
 
 bool TdmBatch::BeforeOneBatch() {

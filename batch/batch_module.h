@@ -6,14 +6,20 @@
 // queries and SQL services, the back-end service objects and the batch phase
 // with its progress window.
 //
-// Ownership: the module owns its session, its queries (in creation order, the
-// order ApplyTablePrefix walks), its log buffer, its progress window and its
-// service holders. One module runs on one thread at a time; it may run
-// several times (each Run resets the run state).
+// The module's state is in parts it holds, whose names a job reads directly:
+// RunParameters (what the run is asked to do, read-only after intake),
+// SqlSession (the session, its queries and the values the SQL services work
+// with) and RunLog (the run log). What remains here is the state of the
+// batch phase, the result texts and the back-end services.
+//
+// Ownership: the module owns its parts, its progress window and its service
+// holders. One module runs on one thread at a time; it may run several
+// times (each Run resets the run state).
 #ifndef QRV_BATCH_BATCH_MODULE_H_
 #define QRV_BATCH_BATCH_MODULE_H_
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +27,9 @@
 #include <vector>
 
 #include "batch/dialect.h"
+#include "batch/run_log.h"
+#include "batch/run_parameters.h"
+#include "batch/sql_session.h"
 #include "batch/ui/progress_sink.h"
 #include "platform/automation.h"
 #include "platform/db/database.h"
@@ -32,7 +41,6 @@ namespace qrv {
 
 class TfrmStatus;
 class ProgressSink;
-class TempFile;
 class TBTSvr;
 class TDLLBaseSvrController;
 class TTranslator;
@@ -45,7 +53,7 @@ enum ServiceBits : unsigned {
   kServiceTxn = 8,
 };
 
-class TdmBatch {
+class TdmBatch : public RunParameters, public SqlSession, public RunLog {
  public:
   TdmBatch();
   virtual ~TdmBatch();
@@ -68,8 +76,6 @@ class TdmBatch {
   // contained, the trimmed text + "; " to MessageText. An empty (trimmed)
   // text clears both.
   void AddMessage(const std::string& text);
-  // One line of the run log; dropped when the log is off or not open.
-  void WriteLog(std::string text);
   // Keeps the cause of a failure of this run (the system's reason, the value
   // that was refused). The message text says only that the run failed, and
   // the run log may be off: at its end the run writes every cause it kept on
@@ -227,71 +233,25 @@ class TdmBatch {
   // StartServices fails the check too).
   virtual bool CheckParams();
 
-  // ---- the run log ---------------------------------------------------------
-  // Starts the log's lines (head and title) when LogEnabled; otherwise the
-  // log stays off for the run.
-  void OpenLog();
-  // Writes the log file; false when it could not be written.
-  bool SaveLog();
-  // The log file of this run: LogDir + QueueID + LogSuffix + ".htm".
-  std::string LogFileName() const;
-  // A long log line written in pieces as they are made, so that it is never
-  // held whole in memory: BeginLogLine, AppendLogLine any number of times,
-  // then EndLogLine (the line is complete) or CancelLogLine (the log is as if
-  // the line had never begun). The pieces go to the log's temporary file,
-  // which SaveLog renames into place; lines written with WriteLog keep their
-  // order around it. No WriteLog while a line is open. Nothing happens when
-  // the log is off or not open.
-  void BeginLogLine(std::string_view text);
-  void AppendLogLine(std::string_view text);
-  void EndLogLine(std::string_view text);
-  void CancelLogLine();
-
-  // ---- components ----------------------------------------------------------
-  // The module's session and its standard queries (owned by the module):
-  // qryMain the rows of the batch loop, qryOther and qryTemp for the job,
-  // qryMsg the message look-up, qryGetDay the server time.
-  db::Session dbBatch;
-  db::Query* qryMain = nullptr;
-  db::Query* qryOther = nullptr;
-  db::Query* qryTemp = nullptr;
-  db::Query* qryMsg = nullptr;
-  db::Query* qryGetDay = nullptr;
-  // Creates a query on the module's session; the module owns it.
-  db::Query& AddQuery(const std::string& name);
-  const std::vector<std::unique_ptr<db::Query>>& Queries() const { return queries_; }
-  // What the framework does differently for the session's kind (DBType).
-  const Dialect& dialect() const { return DialectFor(DBType); }
+  // The run log (OpenLog, WriteLog, the streamed lines, SaveLog) and the
+  // session with its queries (dbBatch, qryMain, ..., AddQuery, dialect) are
+  // the parts' own.
 
   // ---- run state -------------------------------------------------------------
-  std::string QueueID, CompanyID, UserID, DataBaseName, LogSuffix, BatchID, UserGroup;
-  Variant JobParams;
-  std::string MsgLanguage = "CHT";
-  std::string RunDate;
   std::string ResultText, MessageText;
   int64_t CommitCount = 0;
   int64_t RollbackCount = 0;
   bool CountCommits = false;
-  bool StampStatements = true;
   bool LoopMode = true;
   bool AdvanceRow = true;
   bool RollbackRequested = false;
   std::string KeyFields;
-  bool LogEnabled = false;
-  std::unique_ptr<StringList> LogLines;
-  std::string LogDir;
-  DBKind DBType = kMSSQL;
-  std::string SQLVersion;
-  std::string AliasName, ServerPath, ModiPath, PkgPath;
-  std::unique_ptr<StringList> WorkDLLPaths;
-  std::string StampCompany, StampUser, StampGroup, StampDate;
   unsigned ServiceFlags = 0;
   std::string CaseKey, CaseProgID;
   OleObject TallyServer, CheckerServer, TxnServer;
   OleObject VarServer;  // the variable manager, where it supplies the system information
   std::unique_ptr<StringList> SysInfo;
   std::unique_ptr<TfrmStatus> frmStatus;
-  std::string DBCodePage = "936";  // data code page of the run log
 
   // Where the progress window shows itself; by default a line on a terminal.
   std::function<std::unique_ptr<ProgressSink>()> progress_sink_factory;
@@ -305,15 +265,19 @@ class TdmBatch {
   bool RunInTransaction(const std::function<void()>& body, bool count_commit);
 
  private:
+  // The steps of Run: the run state reset; the parameters taken (connecting
+  // the session) and the user's group read; the batch phase, giving back
+  // what it raised; the closing, in every case.
+  void ResetRun();
+  void TakeParameters(const Variant& params);
+  std::exception_ptr RunBatchPhase(bool gate_open);
+  void CloseRun();
+  // Classifies the server's version where the dialect has a statement for
+  // it; a failed read adds a message and a log line.
+  void ReadServerVersion();
   // Writes the kept causes to standard error, the one place where they leave
   // the plug-in.
   void WriteFailureCauses() const;
-  // Drops what a run before this one left of its log.
-  void ResetLog();
-  // Opens the log's temporary file when needed and moves the lines held in
-  // memory into it. False when the file cannot be had (SaveLog then fails).
-  bool SpillLog();
-
   // Makes DataBaseName addressable where the dialect attaches company
   // databases.
   void AttachCompanyDatabase();
@@ -322,7 +286,6 @@ class TdmBatch {
   // The dialect's snapshot_end; never raises.
   void EndReadSnapshot();
 
-  std::vector<std::unique_ptr<db::Query>> queries_;
   std::vector<std::string> failure_causes_;
   bool read_snapshot_open_ = false;  // StartReadSnapshot's transaction waits for the batch
   // The conversion of fixed texts; raises when it cannot be made.
@@ -330,10 +293,6 @@ class TdmBatch {
   // Loaded (created) on the first fixed text of a "950" installation.
   std::unique_ptr<TTranslator> fixed_text_translator_;
   OleObject fixed_text_language_;
-  // The log's temporary file, opened by the first streamed line.
-  std::unique_ptr<TempFile> log_file_;
-  bool log_file_failed_ = false;
-  int64_t log_line_start_ = -1;  // where the open streamed line begins; -1: none
 };
 
 // Holder of a sibling plug-in: its library and its controller. Destroying it

@@ -6,11 +6,13 @@
 // memory again until the next streamed line or SaveLog. SaveLog renames the
 // temporary file into place, so a run that ends without saving its log
 // leaves none.
+#include "batch/run_log.h"
+
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <utility>
 
-#include "batch/batch_module.h"
 #include "platform/codepage.h"
 #include "platform/datetime.h"
 #include "platform/os.h"
@@ -45,45 +47,53 @@ void EncodeLogText(const std::string& code_page, std::string_view text, std::str
 
 }  // namespace
 
-void TdmBatch::ResetLog() {
+RunLog::RunLog(const RunParameters& run, const std::string& code_page,
+               std::function<void(const std::string&)> report_cause)
+    : run_(run), code_page_(code_page), report_cause_(std::move(report_cause)) {}
+
+RunLog::~RunLog() = default;
+
+void RunLog::ResetLog() {
   LogLines.reset();
   log_file_.reset();  // removes the temporary file
   log_file_failed_ = false;
   log_line_start_ = -1;
 }
 
-void TdmBatch::OpenLog() {
+void RunLog::OpenLog() {
   if (!LogEnabled) return;
   LogLines = std::make_unique<StringList>();
   for (const char* line : kHead) LogLines->Add(line);
   // The page shows texts of the run as text: their "&", "<" and ">" are
   // escaped; the frame lines are markup.
-  LogLines->Add("LogFile of " + EscapeHtmlText(BatchID) + " User :" + EscapeHtmlText(UserID) +
+  LogLines->Add("LogFile of " + EscapeHtmlText(run_.BatchID) + " User :" + EscapeHtmlText(run_.UserID) +
                 " DateTime: " + FormatDateTimeText(Now()));
   LogLines->Add(std::string(69, '='));
 }
 
-void TdmBatch::WriteLog(std::string text) {
+void RunLog::WriteLog(std::string text) {
   if (LogEnabled && LogLines) LogLines->Add(EscapeHtmlText(std::move(text)));
 }
 
-std::string TdmBatch::LogFileName() const { return LogDir + QueueID + LogSuffix + ".htm"; }
+std::string RunLog::LogName() const { return run_.QueueID + run_.LogSuffix + ".htm"; }
 
-bool TdmBatch::SpillLog() {
+std::string RunLog::LogFileName() const { return LogDir + LogName(); }
+
+bool RunLog::SpillLog() {
   if (log_file_failed_) return false;
   try {
     if (!log_file_) {
-      if (LogDir.empty() || !IsPlainFileName(QueueID + LogSuffix + ".htm") || !ForceDirectories(LogDir)) {
+      if (LogDir.empty() || !IsPlainFileName(LogName()) || !ForceDirectories(LogDir)) {
         log_file_failed_ = true;
         return false;
       }
       // Temporary files of this log that a killed run of the same queue left.
-      RemoveLeftoverTempFiles(LogDir, {QueueID + LogSuffix + ".htm"});
+      RemoveLeftoverTempFiles(LogDir, {LogName()});
       log_file_ = std::make_unique<TempFile>(LogFileName());
     }
     std::string bytes;
     for (const std::string& l : LogLines->Lines()) {
-      EncodeLogText(DBCodePage, l, bytes);
+      EncodeLogText(code_page_, l, bytes);
       bytes += "\r\n";
     }
     LogLines->Clear();
@@ -96,14 +106,14 @@ bool TdmBatch::SpillLog() {
   return true;
 }
 
-void TdmBatch::BeginLogLine(std::string_view text) {
+void RunLog::BeginLogLine(std::string_view text) {
   if (!LogEnabled || !LogLines || log_line_start_ >= 0) return;
   if (!SpillLog()) return;
   log_line_start_ = log_file_->Size();
   AppendLogLine(text);
 }
 
-void TdmBatch::AppendLogLine(std::string_view text) {
+void RunLog::AppendLogLine(std::string_view text) {
   if (log_line_start_ < 0 || !log_file_) return;
   try {
     // A streamed line is a text of the run like any other: escaped as
@@ -115,7 +125,7 @@ void TdmBatch::AppendLogLine(std::string_view text) {
     while (!text.empty()) {
       const std::string_view part = text.substr(0, Utf8PartLength(text, kPartSize));
       bytes.clear();
-      EncodeLogText(DBCodePage, EscapeHtmlText(std::string(part)), bytes);
+      EncodeLogText(code_page_, EscapeHtmlText(std::string(part)), bytes);
       log_file_->Write(bytes);
       text.remove_prefix(part.size());
     }
@@ -126,13 +136,13 @@ void TdmBatch::AppendLogLine(std::string_view text) {
   }
 }
 
-void TdmBatch::EndLogLine(std::string_view text) {
+void RunLog::EndLogLine(std::string_view text) {
   AppendLogLine(text);
   AppendLogLine("\r\n");
   log_line_start_ = -1;
 }
 
-void TdmBatch::CancelLogLine() {
+void RunLog::CancelLogLine() {
   if (log_line_start_ < 0 || !log_file_) return;
   try {
     log_file_->Truncate(log_line_start_);
@@ -143,7 +153,38 @@ void TdmBatch::CancelLogLine() {
   log_line_start_ = -1;
 }
 
-bool TdmBatch::SaveLog() {
+bool RunLog::Refuse(const std::string& why) {
+  report_cause_("the run log " + LogFileName() + " cannot be written: " + why);
+  ResetLog();  // the module holds no log buffer afterwards
+  return false;
+}
+
+std::string RunLog::MoveTempFileIntoPlace() {
+  if (!SpillLog()) return "its temporary file in " + LogDir + " cannot be written";
+  log_file_->RenameIntoPlace();
+  SyncDirectory(LogDir);
+  return "";
+}
+
+std::string RunLog::WriteHeldLines() {
+  if (!ForceDirectories(LogDir)) {
+    return "the directory " + LogDir + " cannot be created: " + std::strerror(errno);
+  }
+  std::string bytes;
+  size_t total = 0;
+  for (const std::string& l : LogLines->Lines()) total += l.size() + 2;
+  bytes.reserve(total);
+  for (const std::string& l : LogLines->Lines()) {
+    EncodeLogText(code_page_, l, bytes);
+    bytes += "\r\n";
+  }
+  LogLines.reset();
+  RemoveLeftoverTempFiles(LogDir, {LogName()});
+  WriteFileAtomically(LogFileName(), bytes);
+  return "";
+}
+
+bool RunLog::SaveLog() {
   if (!LogEnabled || !LogLines) {
     ResetLog();
     return true;
@@ -152,40 +193,16 @@ bool TdmBatch::SaveLog() {
   // A directory that cannot be created, an empty LogDir, a name that would
   // leave the directory or a failed write are all reported as failure, and
   // why as a cause of the run (the run's message only says that it failed).
-  auto refuse = [this](const std::string& why) {
-    ReportCause("the run log " + LogFileName() + " cannot be written: " + why);
-    ResetLog();  // the module holds no log buffer afterwards
-    return false;
-  };
-  if (LogDir.empty()) return refuse("no BATCHPath in the [BATCH Setting] of the server profile");
-  if (!IsPlainFileName(QueueID + LogSuffix + ".htm"))
-    return refuse("the queue id and suffix do not name a file");
+  if (LogDir.empty()) return Refuse("no BATCHPath in the [BATCH Setting] of the server profile");
+  if (!IsPlainFileName(LogName())) return Refuse("the queue id and suffix do not name a file");
   try {
-    if (log_file_ || log_file_failed_) {
-      // Part of the log is already in its temporary file.
-      if (!SpillLog()) return refuse("its temporary file in " + LogDir + " cannot be written");
-      log_file_->RenameIntoPlace();
-      SyncDirectory(LogDir);
-    } else {
-      if (!ForceDirectories(LogDir)) {
-        return refuse("the directory " + LogDir + " cannot be created: " + std::strerror(errno));
-      }
-      std::string bytes;
-      size_t total = 0;
-      for (const std::string& l : LogLines->Lines()) total += l.size() + 2;
-      bytes.reserve(total);
-      for (const std::string& l : LogLines->Lines()) {
-        EncodeLogText(DBCodePage, l, bytes);
-        bytes += "\r\n";
-      }
-      LogLines.reset();
-      RemoveLeftoverTempFiles(LogDir, {QueueID + LogSuffix + ".htm"});
-      WriteFileAtomically(LogFileName(), bytes);
-    }
+    // Part of the log may already be in its temporary file.
+    const std::string why = log_file_ || log_file_failed_ ? MoveTempFileIntoPlace() : WriteHeldLines();
+    if (!why.empty()) return Refuse(why);
   } catch (const std::exception& e) {
-    return refuse(ErrorText(e));
+    return Refuse(ErrorText(e));
   } catch (...) {
-    return refuse("unknown exception");
+    return Refuse("unknown exception");
   }
   ResetLog();
   return true;
