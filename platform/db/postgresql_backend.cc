@@ -304,6 +304,8 @@ void PostgresqlSession::Open(const std::string& connection_string, const StringL
                              const ServerTimeouts& timeouts) {
   const std::string label = ErrorLabel(alias_);
   std::vector<const char*> keys, values;
+  // Keeps a pointer into value, which must outlive the connect call: never
+  // pass a temporary.
   auto add = [&](const char* key, const std::string& value) {
     if (value.empty()) return;
     keys.push_back(key);
@@ -319,7 +321,8 @@ void PostgresqlSession::Open(const std::string& connection_string, const StringL
   add("dbname", database);
   const std::string login = timeouts.login_seconds > 0 ? std::to_string(timeouts.login_seconds) : "";
   add("connect_timeout", login);
-  add("client_encoding", "UTF8");
+  const std::string encoding = "UTF8";
+  add("client_encoding", encoding);
   keys.push_back(nullptr);
   values.push_back(nullptr);
   const auto started = std::chrono::steady_clock::now();
