@@ -6,42 +6,18 @@
 #
 #   cmake -DSOURCE_DIR=<tree> -DSTAMP=<file> -P check_layers.cmake
 #
-# A folder belongs to the longest layer name that is a prefix of its path.
+# A folder belongs to the longest layer name that is a prefix of its path;
+# the layers and what each may include are in layer_table.cmake.
 
 cmake_minimum_required(VERSION 3.22)
 
-set(layers platform/env platform util profile codepage codepage/ui controls batch batch/ui batch/ui/qt jobs
-           plugin services demo host client)
-
-set(allowed_platform/env "")
-set(allowed_platform platform/env)
-set(allowed_util platform platform/env)
-set(allowed_profile util platform platform/env)
-set(allowed_codepage profile util platform platform/env)
-set(allowed_codepage/ui codepage profile util platform platform/env)
-set(allowed_controls codepage/ui codepage profile util platform platform/env)
-# The framework and its progress display; the window itself (batch/ui/qt) is
-# part of the UI library, which no batch plug-in links.
-set(allowed_batch batch/ui codepage profile util platform platform/env)
-set(allowed_batch/ui batch codepage profile util platform platform/env)
-set(allowed_batch/ui/qt batch/ui codepage/ui codepage profile util platform platform/env)
-set(allowed_jobs batch batch/ui codepage profile util platform platform/env)
-set(allowed_plugin jobs batch batch/ui codepage profile util platform platform/env)
-# The services library serves the framework through the automation layer only;
-# it implements the contracts of the language and picture libraries that
-# codepage/ and controls/ define.
-set(allowed_services controls codepage profile util platform platform/env)
-set(allowed_demo codepage profile util platform platform/env)
-set(allowed_host demo codepage profile util platform platform/env)
-# The client runs exports through the host's public face (the queue entry,
-# where the host and its plug-ins are, the runner), never the framework's.
-set(allowed_client host demo controls codepage/ui codepage profile util platform platform/env)
+include(${CMAKE_CURRENT_LIST_DIR}/layer_table.cmake)
 
 # The layer of a path, or "" for a path outside every layer.
 function(layer_of path out)
   set(best "")
   string(LENGTH "${best}" best_n)
-  foreach(layer IN LISTS layers)
+  foreach(layer IN LISTS QRV_LAYERS)
     string(FIND "${path}/" "${layer}/" at)
     string(LENGTH "${layer}" n)
     if(at EQUAL 0 AND n GREATER best_n)
@@ -53,7 +29,7 @@ function(layer_of path out)
 endfunction()
 
 set(globs)
-foreach(layer IN LISTS layers)
+foreach(layer IN LISTS QRV_LAYERS)
   list(APPEND globs ${SOURCE_DIR}/${layer}/*.cc ${SOURCE_DIR}/${layer}/*.h)
 endforeach()
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${globs})
