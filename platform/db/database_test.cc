@@ -423,8 +423,9 @@ TEST_P(SessionTest, PreparedQueryReopensWithNewValues) {
 // and, amid them, values far longer than their declared size or their cell
 // (SQLite enforces no VARCHAR length): a 10,000,000-character text in a
 // VARCHAR(20), a text of 9,000 bytes, a blob of 5,000. Every value arrives
-// whole, whether the result has texts or only numbers, run again with
-// another bound value, and empty.
+// whole, run again with another bound value, and empty. Through the SQLite
+// ODBC driver, which cannot read a value of a block again, the result of
+// numbers comes in blocks and the one with texts a row at a time.
 TEST_P(SessionTest, ManyRowsArriveWholeWithNullsAndLongValues) {
   RawExec(env_.sys(),
           "CREATE TABLE B (K INTEGER PRIMARY KEY, I INTEGER, R REAL, S VARCHAR(20), X TEXT, Y BLOB);"

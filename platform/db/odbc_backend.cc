@@ -6,11 +6,11 @@
 // the block. A text's cell holds its declared size in UTF-8 (at most 4 KiB);
 // a value longer than its cell is read again whole with SQLGetData on its row
 // of the block (positioned by SQLSetPos), so that nothing is cut. Where the
-// driver cannot read a bound value of a block again (no SQL_GD_BLOCK, as the
-// SQLite ODBC driver, which enforces no declared size either), a result with
-// texts or blobs is fetched one bound row at a time; where it cannot read a
-// bound value again at all (no SQL_GD_BOUND), each value of each row with
-// SQLGetData. Texts travel as SQL_C_CHAR and are taken to be UTF-8.
+// driver cannot do that (no SQL_GD_BLOCK, as the SQLite ODBC driver, which
+// enforces no declared size either), a result with texts or blobs, and any
+// result where the driver refuses blocks, is read a row per SQLFetch and a
+// value per SQLGetData, in pieces as long as it takes. Texts travel as
+// SQL_C_CHAR and are taken to be UTF-8.
 // Exact decimals (NUMERIC, DECIMAL) with a fraction travel as their decimal
 // text and become the nearest double here, independent of the driver's and
 // the process's number formatting: a server's exact sum 0.30 reads as 0.3.
@@ -118,15 +118,6 @@ DBEngineError OdbcError(const std::string& label, SQLSMALLINT type, SQLHANDLE ha
   throw OdbcError(label, type, handle, context, limit);
 }
 
-// What the driver of a connection lets a cursor do with bound columns: read
-// a value that did not fit its cell again with SQLGetData, on the current
-// row of a fetch of one row (SQL_GD_BOUND) or on any row of a block, after
-// positioning on it with SQLSetPos (SQL_GD_BLOCK too, and SQLSetPos).
-struct BoundReading {
-  bool get_data_bound = false;
-  bool get_data_block = false;
-};
-
 // Rows are fetched in blocks whose cells take about this many bytes.
 constexpr size_t kBlockBytes = size_t{1} << 20;
 constexpr size_t kMaxBlockRows = 1000;
@@ -147,22 +138,22 @@ bool IsConversionState(const std::vector<DBEngineError::Entry>& entries) {
   return m.rfind("[22", 0) == 0 || m.rfind("[07006]", 0) == 0;
 }
 
-BoundReading BoundReadingOf(SQLHDBC dbc) {
+// Whether the driver of a connection reads a bound value of any row of a
+// block again with SQLGetData, after SQLSetPos has positioned on that row
+// (SQL_GD_BLOCK and SQL_GD_BOUND, and SQLSetPos).
+bool RereadsInBlocks(SQLHDBC dbc) {
   SQLUINTEGER extensions = 0;
   if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr)))
-    extensions = 0;
+    return false;
   SQLUSMALLINT set_pos = SQL_FALSE;
-  if (!SQL_SUCCEEDED(SQLGetFunctions(dbc, SQL_API_SQLSETPOS, &set_pos))) set_pos = SQL_FALSE;
-  BoundReading r;
-  r.get_data_bound = (extensions & SQL_GD_BOUND) != 0;
-  r.get_data_block = r.get_data_bound && (extensions & SQL_GD_BLOCK) != 0 && set_pos == SQL_TRUE;
-  return r;
+  if (!SQL_SUCCEEDED(SQLGetFunctions(dbc, SQL_API_SQLSETPOS, &set_pos))) return false;
+  return (extensions & SQL_GD_BLOCK) != 0 && (extensions & SQL_GD_BOUND) != 0 && set_pos == SQL_TRUE;
 }
 
 class OdbcCursor : public CursorImpl {
  public:
-  OdbcCursor(SQLHSTMT stmt, std::string label, const StatementLimit& limit, BoundReading bound)
-      : stmt_(stmt), label_(std::move(label)), limit_(limit), bound_(bound) {}
+  OdbcCursor(SQLHSTMT stmt, std::string label, const StatementLimit& limit, bool rereads_in_blocks)
+      : stmt_(stmt), label_(std::move(label)), limit_(limit), rereads_in_blocks_(rereads_in_blocks) {}
   ~OdbcCursor() override {
     CallWatchdog::Call call(limit_.Watchdog());
     SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
@@ -347,11 +338,10 @@ class OdbcCursor : public CursorImpl {
     }
   }
 
-  // Binds the result's columns to cells: a block of rows per fetch where
-  // every value can be read whole (it fits its cell, or the driver reads a
-  // longer one again on its row of the block); else one row per fetch where
-  // the driver reads a longer value of the current row again; else, as
-  // without binding, each value of each row with SQLGetData.
+  // Binds the result's columns to cells, a block of rows per fetch, where
+  // every value can be read whole: it fits its cell (numbers), or the driver
+  // reads a longer one again on its row of the block. Else, and where the
+  // driver refuses blocks, each value of each row is read with SQLGetData.
   void SetUpReading() {
     reading_set_up_ = true;
     bool cut = false;  // a text or blob may be longer than its cell
@@ -361,20 +351,17 @@ class OdbcCursor : public CursorImpl {
       cut = cut || c.kind == kCellText || c.kind == kCellBlob;
       row_bytes += c.width + sizeof(SQLLEN);
     }
-    if (cut && !bound_.get_data_bound) return;
-    SQLULEN rows = 1;
-    if (!cut || bound_.get_data_block) {
-      rows = std::clamp<SQLULEN>(kBlockBytes / row_bytes, 1, kMaxBlockRows);
-      // A driver may refuse blocks, or take another size (01S02).
-      if (rows > 1 && (!SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE,
-                                                     reinterpret_cast<SQLPOINTER>(rows), 0)) ||
-                       !SQL_SUCCEEDED(SQLGetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, &rows, 0, nullptr)) ||
-                       rows < 1 || rows > kMaxBlockRows)) {
-        rows = 1;
-      }
-    }
-    if (rows == 1)
+    if (cut && !rereads_in_blocks_) return;
+    SQLULEN rows = std::min<SQLULEN>(kBlockBytes / row_bytes, kMaxBlockRows);
+    if (rows < 2) return;
+    // A driver may refuse blocks, or take another size (01S02).
+    if (!SQL_SUCCEEDED(
+            SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0)) ||
+        !SQL_SUCCEEDED(SQLGetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, &rows, 0, nullptr)) || rows < 2 ||
+        rows > kMaxBlockRows) {
       SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{1}), 0);
+      return;
+    }
     row_status_ = std::make_unique<SQLUSMALLINT[]>(rows);
     bool bound = SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_BIND_TYPE,
                                               reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) &&
@@ -382,8 +369,8 @@ class OdbcCursor : public CursorImpl {
                  SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_STATUS_PTR, row_status_.get(), 0));
     for (size_t i = 0; bound && i < columns_.size(); ++i) {
       Column& c = columns_[i];
-      c.cells = std::make_unique<char[]>(rows * c.width);
-      c.indicators = std::make_unique<SQLLEN[]>(rows);
+      c.cells = std::make_unique_for_overwrite<char[]>(rows * c.width);
+      c.indicators = std::make_unique_for_overwrite<SQLLEN[]>(rows);
       bound = SQL_SUCCEEDED(SQLBindCol(stmt_, static_cast<SQLUSMALLINT>(i + 1), c.ctype, c.cells.get(),
                                        static_cast<SQLLEN>(c.width), c.indicators.get()));
     }
@@ -543,7 +530,7 @@ class OdbcCursor : public CursorImpl {
             break;
           }
           // Longer than its cell: read whole on its row.
-          if (array_rows_ > 1 && positioned_ != row_) {
+          if (positioned_ != row_) {
             Check(SQLSetPos(stmt_, static_cast<SQLSETPOSIROW>(row_ + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
                   "reading a column");
             positioned_ = row_;
@@ -605,8 +592,8 @@ class OdbcCursor : public CursorImpl {
 
   SQLHSTMT stmt_;
   std::string label_;
-  const StatementLimit& limit_;  // the session's, which outlives the cursor
-  const BoundReading bound_;
+  const StatementLimit& limit_;   // the session's, which outlives the cursor
+  const bool rereads_in_blocks_;  // the driver's
   std::vector<Column> columns_;
   std::vector<ParamValue> params_;
   int64_t rows_affected_ = 0;
@@ -669,7 +656,7 @@ class OdbcSession : public SessionImpl {
     // connection says which database it was.
     database_note_ = InfoText(SQL_DATABASE_NAME);
     if (!database_note_.empty()) database_note_ = ", database '" + database_note_ + "'";
-    bound_reading_ = BoundReadingOf(dbc_);
+    rereads_in_blocks_ = RereadsInBlocks(dbc_);
     limit_.seconds = timeouts.statement_seconds;
     limit_.server = InfoText(SQL_SERVER_NAME);
     if (limit_.seconds > 0) {
@@ -688,7 +675,7 @@ class OdbcSession : public SessionImpl {
     SQLHSTMT stmt = nullptr;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt)))
       RaiseOdbc(label + database_note_, SQL_HANDLE_DBC, dbc_, "cannot allocate a statement", &limit_);
-    auto cursor = std::make_unique<OdbcCursor>(stmt, label + database_note_, limit_, bound_reading_);
+    auto cursor = std::make_unique<OdbcCursor>(stmt, label + database_note_, limit_, rereads_in_blocks_);
     if (limit_.seconds > 0) {
       SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT,
                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(limit_.seconds)), 0);
@@ -763,7 +750,7 @@ class OdbcSession : public SessionImpl {
   bool in_transaction_ = false;
   std::string database_note_;  // ", database 'name'" once connected
   StatementLimit limit_;       // the watchdog's thread ends with the session
-  BoundReading bound_reading_;
+  bool rereads_in_blocks_ = false;
 };
 
 }  // namespace
