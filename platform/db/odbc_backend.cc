@@ -489,7 +489,7 @@ class OdbcCursor : public CursorImpl {
     // A row that failed (a value that does not convert): its error, with
     // the fetch's diagnostics, when the cursor reaches it.
     row_error_.reset();
-    for (SQLULEN r = 0; rc == SQL_SUCCESS_WITH_INFO && !row_error_ && r < block_rows_; ++r) {
+    for (SQLULEN r = 0; !row_error_ && r < block_rows_; ++r) {
       if (row_status_[r] == SQL_ROW_ERROR)
         row_error_ = std::make_unique<DBEngineError>(
             OdbcError(label_, SQL_HANDLE_STMT, stmt_, "reading a column", &limit_));
