@@ -18,9 +18,11 @@
 
 #include "demo/installation.h"
 #include "demo/synthetic_ledger.h"
+#include "platform/db/database.h"
 #include "tests/golden_ledger.h"
 #include "tests/postgresql_server.h"
 #include "tests/support/e2e_installation.h"
+#include "tests/support/registry_file.h"
 
 namespace qrv::testing {
 namespace {
@@ -134,6 +136,73 @@ class PostgresqlExportTest : public ::testing::Test {
 
 PostgresqlServer* PostgresqlExportTest::server_ = nullptr;
 std::string PostgresqlExportTest::start_error_;
+
+// The ODBC cursor through psqlODBC reads more rows than one block, NULLs of
+// every kind, exact decimals, and values longer than their cells amid a
+// block whole: a varchar without length (which psqlODBC describes as 255
+// characters), a text and a bytea; run again with another bound value, and
+// empty.
+TEST_F(PostgresqlExportTest, OdbcCursorReadsRowsInBlocksWhole) {
+  server_->Psql(
+      "CREATE TABLE blocks (k integer PRIMARY KEY, i bigint, r double precision, d numeric(16,2), "
+      "v varchar(20), u varchar, x text, y bytea);"
+      "INSERT INTO blocks SELECT k, CASE WHEN k % 7 <> 0 THEN k * 3 END, CASE WHEN k % 11 <> 0 THEN k / 4.0 "
+      "END, "
+      "CASE WHEN k % 23 <> 0 THEN k + 0.01 END, CASE WHEN k % 13 <> 0 THEN '中' || k END, "
+      "CASE WHEN k % 29 <> 0 THEN 'u' || k END, CASE WHEN k % 17 <> 0 THEN 'x' || k END, "
+      "CASE WHEN k % 19 <> 0 THEN convert_to('b' || k, 'UTF8') END FROM generate_series(1, 2500) k;"
+      "UPDATE blocks SET u = repeat('长', 100000) || 'E' WHERE k = 1234;"
+      "UPDATE blocks SET x = repeat('x', 70000) || 'E' WHERE k = 1235;"
+      "UPDATE blocks SET y = decode(repeat('00', 5000), 'hex') WHERE k = 1236;");
+  ScopedRegistry registry((work_ / "registry.reg").string());
+  registry.Write(
+      "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\PG]\r\n\"DRIVER\"=\"ODBC\"\r\n"
+      "\"CONNECTION STRING\"=" +
+      RegString(server_->Connection()) + "\r\n");
+  db::Session session;
+  session.SetAliasName("PG");
+  session.Connect();
+  std::string long_u;
+  for (int i = 0; i < 100000; ++i) long_u += "长";
+  long_u += "E";
+  db::Query q(session, "qryBlocks");
+  q.AddSQL("SELECT k, i, r, d, v, u, x, y FROM blocks WHERE k > :from ORDER BY k");
+  for (int from : {0, 2000, 2500}) {
+    SCOPED_TRACE("from " + std::to_string(from));
+    q.SetParam("from", Variant(from));
+    q.Open();
+    int k = from;
+    for (; !q.Eof(); q.Next()) {
+      ++k;
+      ASSERT_EQ(q.FieldAt(0).AsInteger(), k);
+      ASSERT_EQ(q.FieldAt(1).IsNull(), k % 7 == 0) << k;
+      if (k % 7) {
+        ASSERT_EQ(q.FieldAt(1).AsInteger(), 3 * k);
+      }
+      ASSERT_EQ(q.FieldAt(2).IsNull(), k % 11 == 0) << k;
+      if (k % 11) {
+        ASSERT_EQ(q.FieldAt(2).AsFloat(), k / 4.0);
+      }
+      ASSERT_EQ(q.FieldAt(3).AsString(), k % 23 ? std::to_string(k) + ".01" : "") << k;
+      ASSERT_EQ(q.FieldAt(3).IsNull(), k % 23 == 0) << k;
+      ASSERT_EQ(q.FieldAt(4).AsView(), k % 13 ? "中" + std::to_string(k) : "") << k;
+      ASSERT_EQ(q.FieldAt(4).IsNull(), k % 13 == 0) << k;
+      ASSERT_EQ(q.FieldAt(5).AsView(), k == 1234 ? long_u : k % 29 ? "u" + std::to_string(k) : "") << k;
+      ASSERT_EQ(q.FieldAt(5).IsNull(), k % 29 == 0) << k;
+      ASSERT_EQ(q.FieldAt(6).AsView(), k == 1235 ? std::string(70000, 'x') + "E"
+                                       : k % 17  ? "x" + std::to_string(k)
+                                                 : "")
+          << k;
+      ASSERT_EQ(q.FieldAt(6).IsNull(), k % 17 == 0) << k;
+      ASSERT_EQ(q.FieldAt(7).AsView(), k == 1236 ? std::string(5000, '\0')
+                                       : k % 19  ? "b" + std::to_string(k)
+                                                 : "")
+          << k;
+      ASSERT_EQ(q.FieldAt(7).IsNull(), k % 19 == 0) << k;
+    }
+    EXPECT_EQ(k, 2500);
+  }
+}
 
 // Accounts whose opening balances the summary rows add up: 0.1 and 0.2 (an
 // exact sum on both sides), and two amounts whose sum of doubles rounds

@@ -1,10 +1,13 @@
 // Row throughput of the data access layer against the raw SQLite C API: the
 // voucher join of the ledger export over 1,000,000 voucher lines, every field
-// read as text into one reused line buffer (as the voucher writer does).
+// read as text into one reused line buffer (as the voucher writer does); the
+// layer also through ODBC (the SQLite ODBC driver on the same file), where
+// that driver is installed.
 // REAL columns go through the general number format on both sides, so the
 // difference is the layer's own cost. The database is built once per process
 // in a temporary directory (about 15 s) and removed at exit.
 #include <benchmark/benchmark.h>
+#include <glob.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -67,8 +70,18 @@ std::string SchemaText() {
   return ss.str();
 }
 
+// The SQLite ODBC driver's library; empty when it is not installed.
+std::string SqliteOdbcDriver() {
+  std::string found;
+  glob_t g;
+  if (glob("/usr/lib/*/odbc/libsqlite3odbc.so", 0, nullptr, &g) == 0 && g.gl_pathc > 0) found = g.gl_pathv[0];
+  globfree(&g);
+  return found;
+}
+
 // The temporary installation: the voucher database and a registry file with
-// the alias BENCH pointing at it.
+// the alias BENCH pointing at it, and BENCHODBC reaching it through the SQLite
+// ODBC driver.
 class VoucherDb {
  public:
   static VoucherDb& Get() {
@@ -93,7 +106,11 @@ class VoucherDb {
                              "Windows Registry Editor Version 5.00\r\n\r\n"
                              "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\BENCH]\r\n"
                              "\"DRIVER\"=\"SQLITE\"\r\n\"PATH\"=\"" +
-                                 path_ + "\"\r\n");
+                                 path_ +
+                                 "\"\r\n\r\n"
+                                 "[HKEY_LOCAL_MACHINE\\Software\\QRV\\Aliases\\BENCHODBC]\r\n"
+                                 "\"DRIVER\"=\"ODBC\"\r\n\"CONNECTION STRING\"=\"DRIVER=" +
+                                 SqliteOdbcDriver() + ";Database=" + path_ + "\"\r\n");
     setenv("QRV_REGISTRY", (dir_ + "/registry.reg").c_str(), 1);
   }
 
@@ -220,17 +237,17 @@ void BM_VoucherJoinRawSqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_VoucherJoinRawSqlite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-std::unique_ptr<qrv::db::Session> OpenSession() {
+std::unique_ptr<qrv::db::Session> OpenSession(const char* alias = "BENCH") {
   VoucherDb::Get();
   auto s = std::make_unique<qrv::db::Session>();
-  s->SetAliasName("BENCH");
+  s->SetAliasName(alias);
   s->Connect();
   return s;
 }
 
 // The layer's fast path: indices resolved once, Field::AppendTo per field.
-void BM_VoucherJoinLayerAppendTo(benchmark::State& state) {
-  auto session = OpenSession();
+void VoucherJoinAppendTo(benchmark::State& state, const char* alias) {
+  auto session = OpenSession(alias);
   qrv::db::Query q(*session, "qryVoucher");
   q.AddSQL(VoucherSql(state.range(0)));
   q.Prepare();
@@ -254,7 +271,18 @@ void BM_VoucherJoinLayerAppendTo(benchmark::State& state) {
   }
   state.SetItemsProcessed(rows);
 }
+void BM_VoucherJoinLayerAppendTo(benchmark::State& state) { VoucherJoinAppendTo(state, "BENCH"); }
 BENCHMARK(BM_VoucherJoinLayerAppendTo)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The same through ODBC: the SQLite ODBC driver on the same file.
+void BM_VoucherJoinOdbcAppendTo(benchmark::State& state) {
+  if (SqliteOdbcDriver().empty()) {
+    state.SkipWithError("the SQLite ODBC driver (libsqlite3odbc.so, package libsqliteodbc) is not installed");
+    return;
+  }
+  VoucherJoinAppendTo(state, "BENCHODBC");
+}
+BENCHMARK(BM_VoucherJoinOdbcAppendTo)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // The plain interface: FieldByName(...).AsString() per field, as code
 // written in the plain style reads it.

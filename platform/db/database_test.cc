@@ -419,6 +419,69 @@ TEST_P(SessionTest, PreparedQueryReopensWithNewValues) {
   EXPECT_FALSE(q.Prepared());
 }
 
+// More rows than the ODBC cursor fetches at once, with NULLs of every kind
+// and, amid them, values far longer than their declared size or their cell
+// (SQLite enforces no VARCHAR length): a 10,000,000-character text in a
+// VARCHAR(20), a text of 9,000 bytes, a blob of 5,000. Every value arrives
+// whole, run again with another bound value, and empty. Through the SQLite
+// ODBC driver, which cannot read a value of a block again, the result of
+// numbers comes in blocks and the one with texts a row at a time.
+TEST_P(SessionTest, ManyRowsArriveWholeWithNullsAndLongValues) {
+  RawExec(env_.sys(),
+          "CREATE TABLE B (K INTEGER PRIMARY KEY, I INTEGER, R REAL, S VARCHAR(20), X TEXT, Y BLOB);"
+          "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 2500) "
+          "INSERT INTO B SELECT k, CASE WHEN k % 7 THEN k * 3 END, CASE WHEN k % 11 THEN k / 4.0 END, "
+          "CASE WHEN k % 13 THEN 'S' || k END, CASE WHEN k % 17 THEN '中' || k END, "
+          "CASE WHEN k % 19 THEN CAST('b' || k AS BLOB) END FROM n;"
+          "UPDATE B SET S = 'B' || substr(hex(zeroblob(5000000)), 3) || 'E' WHERE K = 1234;"
+          "UPDATE B SET X = replace(hex(zeroblob(3000)), '00', '文') WHERE K = 1235;"
+          "UPDATE B SET Y = zeroblob(5000) WHERE K = 1236;");
+  const std::string long_x = [] {
+    std::string s;
+    for (int i = 0; i < 3000; ++i) s += "文";
+    return s;
+  }();
+  Query all(session_, "qryAll"), numbers(session_, "qryNumbers");
+  all.AddSQL("SELECT K, I, R, S, X, Y FROM B WHERE K > :from ORDER BY K");
+  numbers.AddSQL("SELECT K, I, R FROM B WHERE K > :from ORDER BY K");
+  for (Query* q : {&all, &numbers}) {
+    for (int from : {0, 2000, 2500}) {
+      SCOPED_TRACE(q->Name() + " from " + std::to_string(from));
+      q->SetParam("from", Variant(from));
+      q->Open();
+      int k = from;
+      for (; !q->Eof(); q->Next()) {
+        ++k;
+        ASSERT_EQ(q->FieldAt(0).AsInteger(), k);
+        ASSERT_EQ(q->FieldAt(1).IsNull(), k % 7 == 0) << k;
+        if (k % 7) {
+          ASSERT_EQ(q->FieldAt(1).AsInteger(), 3 * k);
+        }
+        ASSERT_EQ(q->FieldAt(2).IsNull(), k % 11 == 0) << k;
+        if (k % 11) {
+          ASSERT_EQ(q->FieldAt(2).AsFloat(), k / 4.0);
+        }
+        if (q == &numbers) continue;
+        const std::string_view s = q->FieldAt(3).AsView(), x = q->FieldAt(4).AsView(),
+                               y = q->FieldAt(5).AsView();
+        if (k == 1234) {
+          ASSERT_EQ(s.size(), 10000000u);
+          EXPECT_EQ(s.substr(0, 3), "B00");
+          EXPECT_EQ(s.substr(s.size() - 3), "00E");
+        } else {
+          ASSERT_EQ(q->FieldAt(3).IsNull(), k % 13 == 0) << k;
+          ASSERT_EQ(s, k % 13 ? "S" + std::to_string(k) : "") << k;
+        }
+        ASSERT_EQ(q->FieldAt(4).IsNull(), k % 17 == 0) << k;
+        ASSERT_EQ(x, k == 1235 ? long_x : k % 17 ? "中" + std::to_string(k) : "") << k;
+        ASSERT_EQ(q->FieldAt(5).IsNull(), k % 19 == 0) << k;
+        ASSERT_EQ(y, k == 1236 ? std::string(5000, '\0') : k % 19 ? "b" + std::to_string(k) : "") << k;
+      }
+      EXPECT_EQ(k, 2500);
+    }
+  }
+}
+
 TEST_P(SessionTest, TransactionsReachTheFileOnlyWhenCommitted) {
   Query q(session_, "qryIns");
   q.AddSQL("INSERT INTO CMSSY (SY001, SY002, SY003) VALUES (:c, :n, 'v')");
