@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iterator>
+#include <span>
 
 #include "batch/this_build.h"
 #include "jobs/glex07/account_directions.h"
@@ -216,10 +217,12 @@ void TdmGlex07::PrepareBatch() {
     SetSQL(*qryTB010, sql.summary_of_line);
   }
   std::string where = sql.voucher_where;
+  std::string count_where = sql.voucher_count_where;
   std::string fragment;
   AddWhereCondition(where, "TA003", VoucherDateRange, 1, fragment);
+  AddWhereCondition(count_where, "TA003", VoucherDateRange, 1, fragment);
   SetSQL(*qryACTTA, sql.voucher_select + where + sql.voucher_order);
-  VoucherCountSQL = "SELECT COUNT(*) AS N FROM (" + sql.voucher_select + where + ") V";
+  VoucherCountSQL = "SELECT COUNT(*) AS N FROM (" + sql.voucher_select + count_where + ") V";
 }
 
 void TdmGlex07::BeforeAllBatch() {
@@ -326,8 +329,13 @@ void TdmGlex07::RunVoucherWriter(const glex07::ExportTarget& target) {
   // Counted before the statement opens: a server connection streams one
   // result at a time.
   const int64_t total = VoucherRowsToShow();
-  OpenWithParams(*qryACTTA, Variant());
-  glex07::VoucherWriter writer(*qryACTTA, *qryTB010, Labels);
+  std::span<const std::string_view> class_runs;
+  if (StatementsFor(DBType).vouchers_by_class) {
+    class_runs = glex07::kClassesWithRecords;
+  } else {
+    OpenWithParams(*qryACTTA, Variant());
+  }
+  glex07::VoucherWriter writer(*qryACTTA, class_runs, *qryTB010, Labels);
   writer.Write(target, VoucherFile.AsString(), [this, total](int64_t rows) { ShowVoucherRows(rows, total); });
 }
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "jobs/glex07/voucher_records.h"
+
 namespace qrv::glex07 {
 
 namespace {
@@ -36,9 +38,12 @@ constexpr const char* kVoucherSelectForm =
     "SELECT "
     "MQ003,TB005,TB004,TB007,TA001,TA002,TA007,TA004,TA003,TA008,TA017,{SUMMARY},TB019,TB015,TB006,TB013,"
     "TB014,TB003 FROM {VOUCHER_TABLES}";
-constexpr const char* kVoucherWhereForm = "WHERE {VOUCHER_JOIN}TA010='Y' AND TA011='Y' ";
+constexpr const char* kVoucherWhereForm = "WHERE {VOUCHER_JOIN}{VOUCHER_CLASS}TA010='Y' AND TA011='Y' ";
 constexpr const char* kVoucherOrderForm =
     "ORDER BY MQ003{TEXT_ORDER},TA003{TEXT_ORDER},TB001{TEXT_ORDER},TB002{TEXT_ORDER},TB003{TEXT_ORDER} ";
+// The order within one class, where the statement reads one at a time.
+constexpr const char* kVoucherClassOrderForm =
+    "ORDER BY TA003{TEXT_ORDER},TB001{TEXT_ORDER},TB002{TEXT_ORDER},TB003{TEXT_ORDER} ";
 
 constexpr const char* kAccountListForm =
     "SELECT MA001,MA002,MA003,MA019,MA022,MA018,MA021,MA023,MA009  FROM $$ACTMA ACTMA WHERE MA022>=1 "
@@ -74,6 +79,9 @@ struct Spelling {
   // only its first part, summary_of_line reads a long one whole.
   const char* summary = "TB010";
   const char* summary_of_line = "";
+  // Whether the voucher statement reads one voucher class at a time
+  // (ExportStatements::vouchers_by_class).
+  bool by_class = false;
 };
 
 // In the order of the enumeration.
@@ -92,6 +100,13 @@ struct Spelling {
 // one account A keep the order of the plain self-join, which scans B in table
 // order: the label map depends on it when a sub-account's code does not
 // extend its parent's code.
+// SQLite reads the vouchers one class at a time: within a class the index on
+// the date TA003 gives the rows in date order, and only the rows of one date
+// are sorted by voucher and line, in memory. Sorting a year's lines at once
+// spills runs of them to temporary files and merges those, which grows
+// faster than the lines do. The rows and their order are the same: the
+// classes come in the order of their texts, and rows that tie (vouchers
+// without lines) keep the order of the table, as SQLite's sort keeps it.
 // SQLite's sorter holds each row of the voucher join several times over: a
 // summary of many megabytes would cost several times its size there. Its
 // voucher statement sorts only the first kSummaryPartBytes bytes of each
@@ -125,7 +140,8 @@ constexpr Spelling kSpellings[kDBKindCount] = {
      .tree_order = ",B.ROWID",
      .summary = "CAST(SUBSTR(CAST(TB010 AS BLOB),1," QRV_SUMMARY_PART_BYTES ") AS TEXT) TB010",
      .summary_of_line =
-         "SELECT TB010 FROM $$ACTTB ACTTB WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003 "},
+         "SELECT TB010 FROM $$ACTTB ACTTB WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003 ",
+     .by_class = true},
     {.kind = kPostgreSQL,
      .distinct = "",
      .tree_range = "B.MA002 " QRV_C ">=A.MA002 AND B.MA002 " QRV_C "<=A.MA002||REPEAT(CHR(1114111),2) AND ",
@@ -146,9 +162,10 @@ constexpr bool InEnumerationOrder() {
 }
 static_assert(InEnumerationOrder(), "one spelling per kind, in the order of the enumeration");
 
-// The form with every hole filled from the spelling.
-std::string Fill(std::string_view form, const Spelling& s) {
-  const std::array<std::pair<std::string_view, const char*>, 13> holes = {{
+// The form with every hole filled from the spelling; {VOUCHER_CLASS} holds
+// voucher_class, a condition on the class followed by "AND ", or nothing.
+std::string Fill(std::string_view form, const Spelling& s, std::string_view voucher_class = "") {
+  const std::array<std::pair<std::string_view, std::string_view>, 14> holes = {{
       {"{SUBSTRING}", s.substring},
       {"{LEN}", s.length},
       {"{AS}", s.as},
@@ -162,6 +179,7 @@ std::string Fill(std::string_view form, const Spelling& s) {
       {"{TEXT_ORDER}", s.text_order},
       {"{PERIOD_ORDER}", s.period_order},
       {"{SUMMARY}", s.summary},
+      {"{VOUCHER_CLASS}", voucher_class},
   }};
   std::string out;
   while (!form.empty()) {
@@ -185,12 +203,35 @@ std::string Fill(std::string_view form, const Spelling& s) {
   return out;
 }
 
+// "MQ003 IN ('91',...) AND ": the classes that give records.
+std::string ClassesWithRecordsCondition() {
+  std::string condition = "MQ003 IN (";
+  for (std::string_view text : kClassesWithRecords) {
+    if (condition.back() != '(') condition += ',';
+    condition.append("'").append(text).append("'");
+  }
+  return condition + ") AND ";
+}
+
 ExportStatements Make(const Spelling& s) {
-  return ExportStatements{
-      Fill(kAccountTreeForm, s),  Fill(kBalanceForm, s),     Fill(kVoucherSelectForm, s),
-      Fill(kVoucherWhereForm, s), Fill(kAccountListForm, s), Fill(kVoucherOrderForm, s),
-      Fill(kPeriodsForm, s),      s.summary_of_line,
-  };
+  ExportStatements e;
+  e.account_tree = Fill(kAccountTreeForm, s);
+  e.balance = Fill(kBalanceForm, s);
+  e.voucher_select = Fill(kVoucherSelectForm, s);
+  e.account_list = Fill(kAccountListForm, s);
+  e.periods = Fill(kPeriodsForm, s);
+  e.summary_of_line = s.summary_of_line;
+  e.vouchers_by_class = s.by_class;
+  if (s.by_class) {
+    e.voucher_where = Fill(kVoucherWhereForm, s, "MQ003=:MQ003 AND ");
+    e.voucher_count_where = Fill(kVoucherWhereForm, s, ClassesWithRecordsCondition());
+    e.voucher_order = Fill(kVoucherClassOrderForm, s);
+  } else {
+    e.voucher_where = Fill(kVoucherWhereForm, s);
+    e.voucher_count_where = e.voucher_where;
+    e.voucher_order = Fill(kVoucherOrderForm, s);
+  }
+  return e;
 }
 
 }  // namespace

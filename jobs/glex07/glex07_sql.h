@@ -4,7 +4,8 @@
 // Contract: texts keep the "$$" table prefix, which the framework replaces
 // before they run (TdmBatch::ApplyTablePrefix); values are bound through the
 // ":NAME" markers, never pasted in. Every kind's entry binds the same markers
-// in the same order, so the job binds them without regard to the kind. The
+// in the same order, so the job binds them without regard to the kind (the
+// voucher statement that reads one class at a time adds :MQ003). The
 // texts are made once, on the first call, and live for the process; the
 // table is safe to read from any thread.
 #ifndef QRV_JOBS_GLEX07_GLEX07_SQL_H_
@@ -30,6 +31,16 @@ struct ExportStatements {
   // the writer uses it selects TB003, the line, to name it in messages.
   std::string voucher_select;
   std::string voucher_where;
+  // Where vouchers_by_class, voucher_where selects the rows of one voucher
+  // class (:MQ003) and voucher_order orders them within it: the job runs the
+  // statement once for each class that gives records (kClassesWithRecords,
+  // voucher_records.h), in that order, which gives the rows of those classes
+  // in the order of the single statement of the other kinds. Rows of other
+  // classes, which give no records, are not read.
+  bool vouchers_by_class = false;
+  // The flags, to count the rows the voucher statement gives (of every run):
+  // voucher_select + voucher_count_where + the date condition.
+  std::string voucher_count_where;
   // The chart of accounts ordered by MA002, MA001 (texts by their bytes,
   // nulls first).
   std::string account_list;

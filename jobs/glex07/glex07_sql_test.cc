@@ -60,9 +60,28 @@ TEST(ExportStatementsTest, EveryKindBindsTheSameMarkersAndReadsTheSameTables) {
     const ExportStatements& s = StatementsFor(kind);
     for (const Named& n : kStatements) {
       SCOPED_TRACE(std::string(DBKindName(kind)) + " " + n.name);
-      EXPECT_EQ(Markers(s.*n.text), Markers(mssql.*n.text));
+      const bool class_marker = s.vouchers_by_class && n.text == &ExportStatements::voucher_where;
+      EXPECT_EQ(Markers(s.*n.text),
+                class_marker ? std::vector<std::string>{"MQ003"} : Markers(mssql.*n.text));
       EXPECT_EQ(Tables(s.*n.text), Tables(mssql.*n.text));
     }
+    EXPECT_EQ(Markers(s.voucher_count_where), std::vector<std::string>{});
+  }
+}
+
+// A kind that reads one class at a time counts the rows of every class that
+// gives records, and only those; the others count what they read.
+TEST(ExportStatementsTest, CountMatchesTheRunsOfTheVoucherStatement) {
+  for (DBKind kind : {kMSSQL, kOracle, kDB2, kSQLite, kPostgreSQL}) {
+    const ExportStatements& s = StatementsFor(kind);
+    SCOPED_TRACE(DBKindName(kind));
+    if (!s.vouchers_by_class) {
+      EXPECT_EQ(s.voucher_count_where, s.voucher_where);
+      EXPECT_NE(s.voucher_order.find("ORDER BY MQ003"), std::string::npos);
+      continue;
+    }
+    EXPECT_NE(s.voucher_count_where.find("MQ003 IN ('91','92','93') AND "), std::string::npos);
+    EXPECT_EQ(s.voucher_order.find("MQ003"), std::string::npos);
   }
 }
 

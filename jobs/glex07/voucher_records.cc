@@ -12,9 +12,9 @@ namespace {
 
 // The class texts, in one place.
 constexpr std::pair<std::string_view, VoucherClass> kClassTexts[] = {
-    {"91", VoucherClass::kLineByLine},
-    {"92", VoucherClass::kDebitSummary},
-    {"93", VoucherClass::kCreditSummary},
+    {kClassesWithRecords[0], VoucherClass::kLineByLine},
+    {kClassesWithRecords[1], VoucherClass::kDebitSummary},
+    {kClassesWithRecords[2], VoucherClass::kCreditSummary},
 };
 
 // Held line records longer than this go to the sink as they are, not copied

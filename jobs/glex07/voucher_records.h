@@ -15,6 +15,7 @@
 #ifndef QRV_JOBS_GLEX07_VOUCHER_RECORDS_H_
 #define QRV_JOBS_GLEX07_VOUCHER_RECORDS_H_
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,9 @@ enum class VoucherClass {
   kDebitSummary,   // "92": a summary record with the debit total, lines on the credit side
   kCreditSummary,  // "93": a summary record with the credit total, lines on the debit side
 };
+
+// The texts of the classes that give records, in the order of their bytes.
+inline constexpr std::array<std::string_view, 3> kClassesWithRecords = {"91", "92", "93"};
 
 // The class of an MQ003 text (compared exactly).
 VoucherClass VoucherClassOf(std::string_view mq003);

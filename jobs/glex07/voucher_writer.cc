@@ -33,12 +33,13 @@ VoucherWriter::Columns::Columns(const db::Query& q)
       rate(q.FieldByName("TB014")),
       line(q.FieldByName("TB003")) {}
 
-VoucherWriter::VoucherWriter(db::Query& vouchers, db::Query& whole_summaries, const AccountLabels& labels)
-    : vouchers_(vouchers), whole_summaries_(whole_summaries), labels_(labels) {}
+VoucherWriter::VoucherWriter(db::Query& vouchers, std::span<const std::string_view> class_runs,
+                             db::Query& whole_summaries, const AccountLabels& labels)
+    : vouchers_(vouchers), class_runs_(class_runs), whole_summaries_(whole_summaries), labels_(labels) {}
 
 void VoucherWriter::Write(const ExportTarget& target, const std::string& file_name,
                           const ShowRows& show_rows) {
-  if (vouchers_.Eof()) {
+  if (!OpenRunWithRows()) {
     target.Drop(file_name);
     return;
   }
@@ -51,15 +52,28 @@ void VoucherWriter::Write(const ExportTarget& target, const std::string& file_na
   file_ = file.get();
   VoucherRecords records(*file, voucher_word);
   int64_t rows_read = 0;
-  for (; !vouchers_.Eof(); vouchers_.Next()) {
-    if (++rows_read % kShowEvery == 0) show_rows(rows_read);
-    TakeRow(records);
-  }
+  do {
+    for (; !vouchers_.Eof(); vouchers_.Next()) {
+      if (++rows_read % kShowEvery == 0) show_rows(rows_read);
+      TakeRow(records);
+    }
+  } while (OpenRunWithRows());
   records.Finish();
   whole_summaries_.Close();
   show_rows(rows_read);
   file_ = nullptr;
   target.Keep(std::move(file), kEndOfFileLine, "");
+}
+
+bool VoucherWriter::OpenRunWithRows() {
+  if (class_runs_.empty()) return runs_opened_++ == 0 && !vouchers_.Eof();
+  while (runs_opened_ < class_runs_.size()) {
+    vouchers_.Close();
+    vouchers_.SetParam("MQ003", Variant(std::string(class_runs_[runs_opened_++])));
+    vouchers_.Open();
+    if (!vouchers_.Eof()) return true;
+  }
+  return false;
 }
 
 void VoucherWriter::TakeRow(VoucherRecords& records) {

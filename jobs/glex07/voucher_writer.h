@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,17 +27,24 @@ class VoucherWriter {
   // and once after the last.
   using ShowRows = std::function<void(int64_t rows_read)>;
 
-  // vouchers: the voucher statement (glex07_sql.h), open on its first row.
+  // vouchers: the voucher statement (glex07_sql.h). With no class_runs it is
+  // open on its first row and read once; else the writer runs it once for
+  // each text of class_runs bound to :MQ003, in their order, as one stream
+  // of rows (class_runs must outlive the writer).
   // whole_summaries: reads the whole summary of a line by its key where the
   // voucher statement carries only the first part of each; without a
   // statement text where it carries them whole.
-  VoucherWriter(db::Query& vouchers, db::Query& whole_summaries, const AccountLabels& labels);
+  VoucherWriter(db::Query& vouchers, std::span<const std::string_view> class_runs, db::Query& whole_summaries,
+                const AccountLabels& labels);
 
   // Writes the file `file_name` through target; without rows it writes
   // none, and the earlier file of that name goes. Raises on failure.
   void Write(const ExportTarget& target, const std::string& file_name, const ShowRows& show_rows);
 
  private:
+  // Moves to the next run of the statement that has rows, standing on its
+  // first row; false when no run is left.
+  bool OpenRunWithRows();
   // One row of the statement: its records, or none for a class without.
   void TakeRow(VoucherRecords& records);
   // The voucher's key, date, attachments and the line's numbers.
@@ -60,6 +68,8 @@ class VoucherWriter {
   };
 
   db::Query& vouchers_;
+  std::span<const std::string_view> class_runs_;
+  size_t runs_opened_ = 0;  // of class_runs_, or 1 once the single run is taken
   db::Query& whole_summaries_;
   const AccountLabels& labels_;
   bool summaries_apart_ = false;
