@@ -100,13 +100,15 @@ struct Spelling {
 // one account A keep the order of the plain self-join, which scans B in table
 // order: the label map depends on it when a sub-account's code does not
 // extend its parent's code.
-// SQLite reads the vouchers one class at a time: within a class the index on
-// the date TA003 gives the rows in date order, and only the rows of one date
-// are sorted by voucher and line, in memory. Sorting a year's lines at once
-// spills runs of them to temporary files and merges those, which grows
-// faster than the lines do. The rows and their order are the same: the
-// classes come in the order of their texts, and rows that tie (vouchers
-// without lines) keep the order of the table, as SQLite's sort keeps it.
+// SQLite and PostgreSQL read the vouchers one class at a time. On SQLite,
+// within a class the index on the date TA003 gives the rows in date order,
+// and only the rows of one date are sorted by voucher and line, in memory.
+// Sorting a year's lines at once spills runs of them to temporary files and
+// merges those, which grows faster than the lines do. The rows and their
+// order are the same: the classes come in the order of their texts, and rows
+// that tie (vouchers without lines) keep the order of the table, as SQLite's
+// sort keeps it. The server sorts each class apart: three smaller sorts,
+// which spill less than one of the whole year.
 // SQLite's sorter holds each row of the voucher join several times over: a
 // summary of many megabytes would cost several times its size there. Its
 // voucher statement sorts only the first kSummaryPartBytes bytes of each
@@ -149,7 +151,8 @@ constexpr Spelling kSpellings[kDBKindCount] = {
      .balance_head = "SELECT MA001,MB004,MB005 FROM (",
      .balance_tail = ") BALANCE ORDER BY MA001 " QRV_C " NULLS FIRST",
      .text_order = " " QRV_C " NULLS FIRST",
-     .period_order = "ORDER BY MH002 " QRV_C " "},
+     .period_order = "ORDER BY MH002 " QRV_C " ",
+     .by_class = true},
 };
 #undef QRV_C
 #undef QRV_SUMMARY_PART_BYTES
